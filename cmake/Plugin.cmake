@@ -1,0 +1,67 @@
+# The plug-in. Its shared-code static library holds JUCE's modules and every framework-side
+# source once; the VST3 module, the tests and the tools all link that one library.
+
+juce_add_plugin(HalvornOrielVault
+    PRODUCT_NAME "Halvorn Oriel Vault"
+    COMPANY_NAME "HALVORN"
+    COMPANY_WEBSITE ""
+    COMPANY_EMAIL ""
+    VERSION 0.1.0
+    PLUGIN_MANUFACTURER_CODE Hlvn
+    PLUGIN_CODE HOVR
+    FORMATS VST3
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(HalvornOrielVault PRIVATE
+    source/processor/ParameterLayout.cpp
+    source/processor/PluginProcessor.cpp
+)
+
+include(${CMAKE_CURRENT_SOURCE_DIR}/source/ui/Sources.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/source/editor/Sources.cmake)
+
+target_include_directories(HalvornOrielVault PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/processor
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/editor
+    ${CMAKE_CURRENT_SOURCE_DIR}/source/ui)
+
+# Public, so the VST3 wrapper and every test or tool compile JUCE's headers with the same
+# configuration the modules were built with.
+target_compile_definitions(HalvornOrielVault PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_link_libraries(HalvornOrielVault
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_gui_basics
+    PUBLIC
+        hov_engine
+        hov_presets
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Lets tests and tools see the module headers of the shared code without re-linking the
+# module sources (which would compile them a second time).
+function(hov_link_shared_code target)
+    target_link_libraries(${target} PRIVATE HalvornOrielVault)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:HalvornOrielVault,INCLUDE_DIRECTORIES>)
+endfunction()
+
+set(HOV_VST3_BUNDLE "$<TARGET_PROPERTY:HalvornOrielVault_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")

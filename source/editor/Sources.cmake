@@ -1,0 +1,3 @@
+# Editor sources, compiled into the plug-in's shared code.
+target_sources(HalvornOrielVault PRIVATE
+)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in's 49 host parameters and the table that ties zones to parameter IDs.
+
+enum class ZoneSlot
+{
+    er = 0,
+    late,
+    preDelay,
+    preDelayR,
+    decay,
+    lowCut,
+    highCut,
+    preDelayLink,
+    count
+};
+
+constexpr int numZoneSlots = static_cast<int> (ZoneSlot::count);
+
+// 4 zones (Front, Surround, Rear, Height) x 8 slots; an empty entry where a zone lacks the slot.
+extern const char* const zoneParameterIds[4][numZoneSlots];
+
+inline const char* zoneParameterId (int zone, ZoneSlot slot) { return zoneParameterIds[zone][static_cast<int> (slot)]; }
+inline bool zoneHasSlot (int zone, ZoneSlot slot) { return zoneParameterId (zone, slot)[0] != '\0'; }
+
+extern const char* const zoneDisplayNames[4];
+
+// The "preset" choice: the five factory preset names, then "Custom".
+juce::StringArray presetChoiceNames();
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,0 +1,229 @@
+#include "PluginProcessor.h"
+
+#include <array>
+
+namespace
+{
+const juce::AudioChannelSet& acceptedChannelSet (OutputLayout layout)
+{
+    static const std::array<juce::AudioChannelSet, 6> sets {
+        juce::AudioChannelSet::mono(),          juce::AudioChannelSet::stereo(),
+        juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
+        juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
+    };
+    return sets[static_cast<size_t> (layout)];
+}
+
+constexpr OutputLayout acceptedLayouts[] = { OutputLayout::mono,          OutputLayout::stereo,
+                                             OutputLayout::surround5_1,   OutputLayout::surround7_1,
+                                             OutputLayout::surround7_1_2, OutputLayout::surround7_1_4 };
+
+// The framework orders 7.1.4 as L R C LFE Lss Rss Ltf Rtf Ltr Rtr Lrs Rrs; the engine wants the
+// rear pair before the heights.
+constexpr int engineOrder714[maxEngineChannels] = { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
+} // namespace
+
+HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+{
+    lastPresetIndex = static_cast<int32_t> (rawValue ("preset"));
+    lastMasterPreDelay = rawValue ("masterPreDelay");
+    lastMasterReverbTime = rawValue ("masterReverbTime");
+    lastSurroundPreDelayL = rawValue ("surroundPreDelayL");
+    startTimer (timerPeriodMs);
+}
+
+HalvornOrielVaultProcessor::~HalvornOrielVaultProcessor()
+{
+    stopTimer();
+}
+
+const juce::String HalvornOrielVaultProcessor::getName() const { return "Halvorn Oriel Vault"; }
+
+float HalvornOrielVaultProcessor::rawValue (const char* id) const
+{
+    if (auto* value = parameters.getRawParameterValue (id))
+        return value->load (std::memory_order_relaxed);
+    return 0.0f;
+}
+
+OutputLayout HalvornOrielVaultProcessor::layoutForChannelSet (const juce::AudioChannelSet& set)
+{
+    for (auto layout : acceptedLayouts)
+        if (set == acceptedChannelSet (layout))
+            return layout;
+
+    const auto byCount = layoutForChannelCount (set.size());
+    return byCount == OutputLayout::unrecognised ? OutputLayout::stereo : byCount;
+}
+
+bool HalvornOrielVaultProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (input != output || output.size() < 1)
+        return false;
+
+    for (auto layout : acceptedLayouts)
+        if (output == acceptedChannelSet (layout))
+            return true;
+    return false;
+}
+
+void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto outputSet = getBusCount (false) > 0 ? getChannelLayoutOfBus (false, 0) : juce::AudioChannelSet::disabled();
+    const auto code = layoutForChannelSet (outputSet);
+
+    engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
+    engine.setSettings (buildEngineSettings());
+    setLatencySamples (0);
+
+    meters.sampleRate.store (static_cast<float> (sampleRate));
+    meters.channelCount.store (juce::jmax (1, getTotalNumOutputChannels()));
+    meters.layoutCode.store (static_cast<int32_t> (code));
+}
+
+void HalvornOrielVaultProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+EngineSettings HalvornOrielVaultProcessor::buildEngineSettings() const
+{
+    EngineSettings s;
+
+    for (int zone = 0; zone < numZones; ++zone)
+    {
+        auto& z = s.zones[zone];
+        z.erLevel = rawValue (zoneParameterId (zone, ZoneSlot::er));
+        z.lateLevel = rawValue (zoneParameterId (zone, ZoneSlot::late));
+        z.preDelayL = rawValue (zoneParameterId (zone, ZoneSlot::preDelay));
+        z.preDelayR = zoneHasSlot (zone, ZoneSlot::preDelayR) ? rawValue (zoneParameterId (zone, ZoneSlot::preDelayR))
+                                                             : z.preDelayL;
+        z.decay = rawValue (zoneParameterId (zone, ZoneSlot::decay));
+        z.highCut = rawValue (zoneParameterId (zone, ZoneSlot::highCut));
+        z.lowCut = rawValue (zoneParameterId (zone, ZoneSlot::lowCut));
+    }
+
+    s.masterPreDelay = rawValue ("masterPreDelay");
+    s.masterReverbTime = rawValue ("masterReverbTime");
+    s.zoneLink = rawValue ("zoneLink") > 0.5f;
+    s.dryWet = rawValue ("dryWet");
+    s.roomSize = rawValue ("roomSize");
+    s.erCrossfeed = rawValue ("erCrossfeed") * 0.01f;
+    s.lateCrossfeed = rawValue ("lateCrossfeed") * 0.01f;
+    s.outputTrim = rawValue ("outputTrim");
+    s.duckerOn = rawValue ("duckerOn") > 0.5f;
+    s.duckerThreshold = rawValue ("duckerThreshold");
+    s.duckerDepth = rawValue ("duckerDepth");
+    s.duckerRelease = rawValue ("duckerRelease");
+    s.lfeMode = rawValue ("lfeMode") > 0.5f ? 1 : 0;
+    s.bypass = rawValue ("bypass") > 0.5f;
+    s.binauralPreview = rawValue ("binauralPreview") > 0.5f;
+    s.clarityGuard = rawValue ("clarityGuard") > 0.5f;
+    s.clarityThreshold = rawValue ("clarityThreshold");
+    s.clarityDuck = rawValue ("clarityDuck");
+    return s;
+}
+
+void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numInputs = getTotalNumInputChannels();
+    const int numOutputs = getTotalNumOutputChannels();
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    const int numSamples = buffer.getNumSamples();
+    if (numOutputs == 0 || numSamples == 0)
+        return;
+
+    engine.setSettings (buildEngineSettings());
+
+    if (meterResetRequested.exchange (false))
+        engine.resetMeters();
+
+    // Never hand the engine more channels than the buffer really has.
+    const int numChannels = juce::jmin (numOutputs, buffer.getNumChannels(), maxEngineChannels);
+    auto* const* hostPointers = buffer.getArrayOfWritePointers();
+
+    if (numChannels == maxEngineChannels)
+    {
+        float* reordered[maxEngineChannels];
+        for (int i = 0; i < maxEngineChannels; ++i)
+            reordered[i] = hostPointers[engineOrder714[i]];
+        engine.processBlock (reordered, numChannels, numSamples);
+    }
+    else
+    {
+        engine.processBlock (hostPointers, numChannels, numSamples);
+    }
+
+    publishMeters();
+}
+
+void HalvornOrielVaultProcessor::publishMeters()
+{
+    const auto& m = engine.getMeters();
+    for (int zone = 0; zone < 4; ++zone)
+        meters.zoneWetPercent[zone].store (m.zoneWetPercent[zone]);
+    meters.c80Db.store (m.c80Db);
+    meters.guardGainDb.store (m.guardGainDb);
+    meters.guardEngaged.store (m.guardEngaged);
+    meters.binauralActive.store (m.binauralActive);
+    meters.channelCount.store (m.channelCount);
+    meters.layoutCode.store (m.layoutCode);
+    meters.sampleRate.store (static_cast<float> (engine.getSampleRate()));
+}
+
+void HalvornOrielVaultProcessor::requestMeterReset()
+{
+    meterResetRequested.store (true);
+    meters.c80Db.store (MeterSnapshot::idleC80Db);
+    meters.guardGainDb.store (0.0f);
+    meters.guardEngaged.store (false);
+}
+
+double HalvornOrielVaultProcessor::getTailLengthSeconds() const { return tailLengthSeconds; }
+bool HalvornOrielVaultProcessor::acceptsMidi() const { return false; }
+bool HalvornOrielVaultProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* HalvornOrielVaultProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool HalvornOrielVaultProcessor::hasEditor() const { return true; }
+
+int HalvornOrielVaultProcessor::getNumPrograms() { return 1; }
+int HalvornOrielVaultProcessor::getCurrentProgram() { return 0; }
+void HalvornOrielVaultProcessor::setCurrentProgram (int) {}
+const juce::String HalvornOrielVaultProcessor::getProgramName (int) { return {}; }
+void HalvornOrielVaultProcessor::changeProgramName (int, const juce::String&) {}
+
+void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void HalvornOrielVaultProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void HalvornOrielVaultProcessor::timerCallback() {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new HalvornOrielVaultProcessor();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "EngineSettings.h"
+#include "Layout.h"
+#include "MeterSnapshot.h"
+#include "ParameterLayout.h"
+#include "ZoneEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+class HalvornOrielVaultProcessor : public juce::AudioProcessor,
+                                   private juce::Timer
+{
+public:
+    HalvornOrielVaultProcessor();
+    ~HalvornOrielVaultProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    EngineSettings buildEngineSettings() const;
+    static OutputLayout layoutForChannelSet (const juce::AudioChannelSet& set);
+
+    void requestMeterReset();
+    void publishMeters();
+
+    juce::AudioProcessorValueTreeState parameters;
+    ZoneEngine engine;
+    MeterSnapshot meters;
+    bool uiExpanded = false;
+
+    static constexpr int minimumEngineBlock = 32;
+    static constexpr int timerPeriodMs = 33;
+    static constexpr double tailLengthSeconds = 12.5;
+
+private:
+    void timerCallback() override;
+    float rawValue (const char* id) const;
+
+    std::atomic<bool> applyingPreset { false };
+    std::atomic<bool> meterResetRequested { false };
+    int32_t lastPresetIndex = 0;
+    float lastMasterPreDelay = 0.0f;
+    float lastMasterReverbTime = 0.0f;
+    float lastSurroundPreDelayL = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornOrielVaultProcessor)
+};

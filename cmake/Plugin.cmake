@@ -64,4 +64,4 @@ function(hov_link_shared_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:HalvornOrielVault,INCLUDE_DIRECTORIES>)
 endfunction()
 
-set(HOV_VST3_BUNDLE "$<TARGET_PROPERTY:HalvornOrielVault_VST3,JUCE_PLUGIN_ARTEFACT_FILE>")
+set(HOV_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:HalvornOrielVault_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -19,7 +19,9 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
 {
     if (numSamples <= 0 || channels == nullptr)
         return;
-    (void) numHostChannels;
+    const int count = std::min (numHostChannels, maxEngineChannels);
+    if (count != numChannels)
+        prepare (sampleRate, maxBlockSize, layoutForChannelCount (count));
     meters.channelCount = numChannels;
     meters.layoutCode = static_cast<int32_t> (layout);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built VST3 bundle through the framework's VST3 hosting, as a DAW would.
+namespace hostedplugin
+{
+inline juce::String bundlePath() { return HOV_VST3_BUNDLE; }
+
+inline std::unique_ptr<juce::PluginDescription> describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath());
+    if (found.isEmpty())
+        return {};
+    return std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+inline std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512)
+{
+    auto description = describe();
+    if (description == nullptr)
+        return {};
+    juce::VST3PluginFormat format;
+    juce::String error;
+    return format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+}
+
+// The ID a VST3 host sees for a parameter: the hash of its string ID, top bit cleared.
+inline juce::String hostParameterId (const char* id)
+{
+    return juce::String ((juce::uint32) juce::String (id).hashCode() & 0x7fffffffu);
+}
+
+inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const char* id)
+{
+    const auto wanted = hostParameterId (id);
+    for (auto* p : instance.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (hosted->getParameterID() == wanted)
+                return p;
+    return nullptr;
+}
+} // namespace hostedplugin

@@ -19,8 +19,12 @@ juce_add_plugin(HalvornOrielVault
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(HalvornOrielVault PRIVATE
+    source/processor/AbSlots.cpp
     source/processor/ParameterLayout.cpp
+    source/processor/ParameterLinks.cpp
     source/processor/PluginProcessor.cpp
+    source/processor/PresetTracking.cpp
+    source/processor/StatePersistence.cpp
 )
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/source/ui/Sources.cmake)

@@ -29,10 +29,7 @@ HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
-    lastPresetIndex = static_cast<int32_t> (rawValue ("preset"));
-    lastMasterPreDelay = rawValue ("masterPreDelay");
-    lastMasterReverbTime = rawValue ("masterReverbTime");
-    lastSurroundPreDelayL = rawValue ("surroundPreDelayL");
+    rememberLinkedValues();
     startTimer (timerPeriodMs);
 }
 
@@ -206,22 +203,6 @@ int HalvornOrielVaultProcessor::getCurrentProgram() { return 0; }
 void HalvornOrielVaultProcessor::setCurrentProgram (int) {}
 const juce::String HalvornOrielVaultProcessor::getProgramName (int) { return {}; }
 void HalvornOrielVaultProcessor::changeProgramName (int, const juce::String&) {}
-
-void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void HalvornOrielVaultProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-void HalvornOrielVaultProcessor::timerCallback() {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbSlots.h"
 #include "EngineSettings.h"
 #include "Layout.h"
 #include "MeterSnapshot.h"
@@ -47,9 +48,26 @@ public:
     void requestMeterReset();
     void publishMeters();
 
+    // Factory presets: written into the parameters by the timer when "preset" changes.
+    void applyFactoryPreset (int index);
+    bool presetMatchesParameters (int index) const;
+    // The one way the processor writes a parameter from the message thread.
+    void setParameterValue (const juce::String& id, float value);
+
+    // The zone link and the surround pre-delay link, run by the timer after preset tracking.
+    void applyZoneLink();
+    void followSurroundPreDelayLink();
+
+    // A/B recall from the editor's top bar; keeps the timer from taking the recall for user moves.
+    void selectAbSlot (int index);
+
+    // One 33 ms tick: preset tracking, then the links.
+    void timerCallback() override;
+
     juce::AudioProcessorValueTreeState parameters;
     ZoneEngine engine;
     MeterSnapshot meters;
+    AbSlots abSlots;
     bool uiExpanded = false;
 
     static constexpr int minimumEngineBlock = 32;
@@ -57,8 +75,9 @@ public:
     static constexpr double tailLengthSeconds = 12.5;
 
 private:
-    void timerCallback() override;
     float rawValue (const char* id) const;
+    bool trackPreset();
+    void rememberLinkedValues();
 
     std::atomic<bool> applyingPreset { false };
     std::atomic<bool> meterResetRequested { false };

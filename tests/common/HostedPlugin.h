@@ -44,4 +44,23 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& 
                 return p;
     return nullptr;
 }
+
+// The host's saved state wraps the plug-in's own blob, base64 encoded, as "IComponent".
+inline juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* e = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (e->getAllSubText());
+    return component;
+}
+
+inline juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    return hostState;
+}
 } // namespace hostedplugin

@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
+#include "StateBlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,76 @@ TEST_F (HostedVst3, BypassedBlockReturnsTheInputBitForBit)
                 << "channel " << ch << " block " << block;
     }
     plugin->releaseResources();
+}
+
+namespace
+{
+std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (auto* p : plugin.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
+{
+    plugin.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST_F (HostedVst3, ProjectSaveAndReloadBringsEverythingBack)
+{
+    auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
+    auto* rearDecay = hostedplugin::findParameter (*plugin, "rearDecay");
+    ASSERT_NE (dryWet, nullptr);
+    ASSERT_NE (rearDecay, nullptr);
+    dryWet->setValueNotifyingHost (dryWet->getValueForText ("80.0"));
+    rearDecay->setValueNotifyingHost (rearDecay->getValueForText ("1.75 s"));
+
+    const auto saved = stateOf (*plugin);
+    const auto savedValues = valuesOf (*plugin);
+    const auto ownBlob = hostedplugin::componentState (saved);
+    EXPECT_TRUE (stateblobs::xmlText (ownBlob).contains ("<AB active=\"0\"")) << "the host stores the plug-in's own blob";
+
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter())
+            p->setValueNotifyingHost (1.0f - p->getValue());
+    ASSERT_NE (valuesOf (*plugin), savedValues);
+
+    restore (*plugin, saved);
+    EXPECT_EQ (valuesOf (*plugin), savedValues);
+    EXPECT_EQ (stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin))), stateblobs::xmlText (ownBlob))
+        << "slots, active slot and mode come back too";
+
+    // A second instance, as when the project is opened again.
+    auto reopened = hostedplugin::load();
+    ASSERT_NE (reopened, nullptr);
+    restore (*reopened, saved);
+    EXPECT_EQ (valuesOf (*reopened), savedValues);
+}
+
+TEST_F (HostedVst3, DamagedProjectStateIsIgnoredAsAWhole)
+{
+    const auto good = hostedplugin::componentState (stateOf (*plugin));
+    ASSERT_GT (good.getSize(), 0u);
+
+    auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
+    dryWet->setValueNotifyingHost (0.71f);
+    const auto before = valuesOf (*plugin);
+    const auto ownBefore = stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin)));
+
+    for (const auto& [name, blob] : stateblobs::garbageVariants (good))
+    {
+        restore (*plugin, hostedplugin::hostStateWithComponent (blob));
+        EXPECT_EQ (valuesOf (*plugin), before) << name;
+        EXPECT_EQ (stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin))), ownBefore) << name;
+    }
 }

@@ -1,0 +1,283 @@
+#include "ProcessorFixture.h"
+#include "StateBlobs.h"
+
+#include <cstring>
+
+namespace
+{
+using AbCompare = ProcessorFixture;
+
+using stateblobs::fromXml;
+using stateblobs::xmlText;
+
+class SavedState : public ProcessorFixture
+{
+protected:
+    // Moves every parameter to another legal value.
+    void changeEverything()
+    {
+        for (auto* p : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            const float moved = std::fmod (ranged->getValue() + 0.37f, 1.0f);
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (moved)));
+        }
+    }
+
+    struct Everything
+    {
+        std::vector<float> parameters;
+        std::array<std::vector<std::pair<juce::String, float>>, 2> slots;
+        std::array<bool, 2> valid;
+        int active;
+        bool uiExpanded;
+        bool operator== (const Everything& o) const
+        {
+            return parameters == o.parameters && slots == o.slots && valid == o.valid && active == o.active
+                   && uiExpanded == o.uiExpanded;
+        }
+    };
+
+    Everything everything()
+    {
+        Everything e { snapshot(), {}, processor.abSlots.slotValid, processor.abSlots.activeSlot, processor.uiExpanded };
+        for (size_t i = 0; i < 2; ++i)
+            for (const auto& entry : processor.abSlots.slots[i])
+                e.slots[i].emplace_back (entry.parameterId, entry.normalisedValue);
+        return e;
+    }
+
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void restore (const juce::MemoryBlock& block) { processor.setStateInformation (block.getData(), (int) block.getSize()); }
+};
+} // namespace
+
+TEST_F (SavedState, RoundTripBringsBackParametersSlotsAndMode)
+{
+    set ("preset", 3.0f);
+    tick();
+    set ("dryWet", 22.1f); // within the preset's tolerance: a re-applied preset would undo it
+    processor.selectAbSlot (1);
+    set ("heightLate", -30.0f);
+    tick();
+    ASSERT_EQ (get ("preset"), 5.0f);
+    processor.selectAbSlot (0);
+    processor.uiExpanded = true;
+
+    const auto saved = save();
+    const auto expected = everything(); // after the save's own capture of the active slot
+    EXPECT_EQ (processor.abSlots.slots[0].size(), 44u); // every parameter but bypass
+
+    changeEverything();
+    processor.selectAbSlot (0);
+    processor.uiExpanded = false;
+    ASSERT_FALSE (everything() == expected);
+
+    restore (saved);
+    EXPECT_TRUE (everything() == expected);
+
+    tick(2); // the restored choice is neither re-applied nor linked
+    EXPECT_TRUE (everything() == expected);
+    EXPECT_EQ (get ("preset"), 3.0f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 22.1f);
+}
+
+TEST_F (SavedState, BlobIsTheFrameworkXmlWrapperWithSlotsAndMode)
+{
+    processor.uiExpanded = true;
+    const auto blob = save();
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (blob.getData()), 0x21324356u);
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (blob.getData(), 4));
+    EXPECT_EQ ((size_t) length + 9, blob.getSize());
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_TRUE (xml->getBoolAttribute ("uiExpanded"));
+    EXPECT_EQ (xml->getNumChildElements(), 46); // 45 PARAM and the AB element last
+    auto* ab = xml->getChildElement (45);
+    ASSERT_NE (ab, nullptr);
+    EXPECT_EQ (ab->getTagName(), "AB");
+    EXPECT_EQ (ab->getIntAttribute ("active", -1), 0);
+    ASSERT_EQ (ab->getNumChildElements(), 2);
+    EXPECT_EQ (ab->getChildElement (0)->getIntAttribute ("index", -1), 0);
+    EXPECT_TRUE (ab->getChildElement (0)->getBoolAttribute ("valid"));
+    EXPECT_EQ (ab->getChildElement (0)->getNumAttributes(), 2 + 44);
+    EXPECT_FALSE (ab->getChildElement (0)->hasAttribute ("bypass"));
+    EXPECT_EQ (ab->getChildElement (1)->getNumAttributes(), 2); // an empty slot
+}
+
+TEST_F (SavedState, GarbageIsIgnoredAsAWhole)
+{
+    const auto cases = stateblobs::garbageVariants (save());
+    ASSERT_TRUE (xmlText (save()).contains ("id=\"dryWet\" value=\"35.0\""));
+
+    set ("dryWet", 71.0f);
+    processor.selectAbSlot (1);
+    processor.uiExpanded = true;
+    const auto before = everything();
+
+    for (const auto& [name, blob] : cases)
+    {
+        restore (blob);
+        EXPECT_TRUE (everything() == before) << name;
+    }
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_TRUE (everything() == before);
+}
+
+TEST_F (SavedState, OddButReadableStatesAreLimitedIntoRange)
+{
+    const auto text = xmlText (save()).replace ("id=\"dryWet\" value=\"35.0\"", "id=\"dryWet\" value=\"150\"")
+               .replace ("<SLOT index=\"1\" valid=\"0\"/>", "<SLOT index=\"7\" valid=\"1\" roomSize=\"1.0\" dryWet=\"2.5\" gone=\"0.5\"/>")
+               .replace ("<AB active=\"0\"", "<AB active=\"-4\"");
+    restore (fromXml (text));
+
+    EXPECT_FLOAT_EQ (get ("dryWet"), 100.0f); // a value beyond the range is limited, the rest kept
+    EXPECT_EQ (processor.abSlots.activeSlot, 0);
+    ASSERT_TRUE (processor.abSlots.slotValid[1]); // index 7 restores into B
+    const auto& b = processor.abSlots.slots[1];
+    ASSERT_EQ (b.size(), 3u);
+    EXPECT_EQ (b[0].parameterId, "roomSize");
+    EXPECT_FLOAT_EQ (b[1].normalisedValue, 1.0f);
+    EXPECT_EQ (b[2].parameterId, "gone"); // unknown IDs stay, and are skipped on recall
+
+    processor.selectAbSlot (1);
+    EXPECT_FLOAT_EQ (get ("roomSize"), 1.5f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 100.0f);
+}
+
+TEST_F (SavedState, StateWithoutSlotsClearsThem)
+{
+    processor.selectAbSlot (1);
+    const auto good = save();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+    xml->deleteAllChildElementsWithTagName ("AB");
+    restore (fromXml (xml->toString()));
+
+    EXPECT_EQ (processor.abSlots.activeSlot, 0);
+    EXPECT_TRUE (processor.abSlots.slotValid[0]); // the restored values are captured at once
+    EXPECT_FALSE (processor.abSlots.slotValid[1]);
+    EXPECT_TRUE (processor.abSlots.slots[1].empty());
+}
+
+TEST_F (AbCompare, FirstVisitToBCopiesTheCurrentSound)
+{
+    set ("dryWet", 55.0f);
+    const auto before = snapshot();
+    processor.selectAbSlot (1);
+    EXPECT_EQ (processor.abSlots.activeSlot, 1);
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_TRUE (processor.abSlots.slotValid[1]);
+    EXPECT_EQ (processor.abSlots.slots[1].size(), 44u);
+}
+
+TEST_F (AbCompare, RecallRestoresZonesWithoutALinkOffset)
+{
+    processor.selectAbSlot (1);
+    set ("masterPreDelay", 28.0f);
+    tick();
+    ASSERT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+
+    processor.selectAbSlot (0);
+    EXPECT_FLOAT_EQ (get ("masterPreDelay"), 18.0f);
+    tick(2);
+    EXPECT_FLOAT_EQ (get ("frontPreDelay"), 18.0f);
+    EXPECT_FLOAT_EQ (get ("surroundPreDelayR"), 29.0f);
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 32.0f);
+
+    processor.selectAbSlot (1);
+    tick(2);
+    EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+    EXPECT_NEAR (get ("masterPreDelay"), 28.0f, 1e-4f);
+}
+
+TEST_F (AbCompare, CopyMakesBEqualAWithoutChangingAnything)
+{
+    set ("roomSize", 1.2f);
+    const auto before = snapshot();
+    processor.abSlots.copyToOther (processor.parameters);
+    EXPECT_EQ (processor.abSlots.activeSlot, 0);
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (processor.abSlots.slots[1].size(), processor.abSlots.slots[0].size());
+
+    processor.selectAbSlot (1);
+    EXPECT_EQ (snapshot(), before);
+}
+
+TEST_F (AbCompare, BypassIsNeverStoredOrRecalled)
+{
+    processor.selectAbSlot (1);
+    set ("dryWet", 80.0f);
+    set ("bypass", 1.0f);
+    processor.selectAbSlot (0);
+    EXPECT_EQ (get ("bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 35.0f);
+    set ("bypass", 0.0f);
+    processor.selectAbSlot (1);
+    EXPECT_EQ (get ("bypass"), 0.0f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 80.0f);
+}
+
+TEST_F (AbCompare, IndicesOutsideTheSlotsAreLimited)
+{
+    processor.selectAbSlot (7);
+    EXPECT_EQ (processor.abSlots.activeSlot, 1);
+    processor.selectAbSlot (-3);
+    EXPECT_EQ (processor.abSlots.activeSlot, 0);
+}
+
+// The fixture holds Cathedral Space on A with a few switches moved, and a wetter, darker
+// variation on B, which was active, with the detail view open.
+TEST_F (SavedState, LoadsAProjectSavedByVersion010)
+{
+    const juce::File fixture (HOV_STATE_FIXTURE);
+
+    // Regenerate only on purpose: the file stands for projects users have already saved.
+    if (juce::SystemStats::getEnvironmentVariable ("HOV_WRITE_STATE_FIXTURE", {}) == "1")
+    {
+        set ("preset", 4.0f);
+        tick();
+        set ("lfeMode", 1.0f);
+        set ("clarityGuard", 1.0f);
+        set ("bypass", 1.0f);
+        processor.selectAbSlot (1);
+        set ("dryWet", 80.0f);
+        set ("frontHighCut", 4200.0f);
+        set ("surroundPreDelayLink", 1.0f);
+        tick();
+        processor.uiExpanded = true;
+        ASSERT_TRUE (fixture.replaceWithData (save().getData(), save().getSize()));
+    }
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (fixture.loadFileAsData (blob)) << fixture.getFullPathName();
+    restore (blob);
+
+    EXPECT_EQ (get ("preset"), 5.0f); // Custom: B had moved away from Cathedral Space
+    EXPECT_FLOAT_EQ (get ("dryWet"), 80.0f);
+    EXPECT_FLOAT_EQ (get ("frontHighCut"), 4200.0f);
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 56.0f);
+    EXPECT_FLOAT_EQ (get ("surroundDecay"), 5.6f);
+    EXPECT_EQ (get ("lfeMode"), 1.0f);
+    EXPECT_EQ (get ("clarityGuard"), 1.0f);
+    EXPECT_EQ (get ("bypass"), 1.0f);
+    EXPECT_EQ (get ("surroundPreDelayLink"), 1.0f);
+    EXPECT_TRUE (processor.uiExpanded);
+    EXPECT_EQ (processor.abSlots.activeSlot, 1);
+    EXPECT_TRUE (processor.abSlots.slotValid[0]);
+
+    processor.selectAbSlot (0); // A still holds Cathedral Space
+    EXPECT_EQ (get ("preset"), 4.0f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 42.0f);
+    EXPECT_FLOAT_EQ (get ("frontHighCut"), 9000.0f);
+    EXPECT_EQ (get ("surroundPreDelayLink"), 0.0f);
+    EXPECT_EQ (get ("bypass"), 1.0f);
+}

@@ -112,43 +112,116 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
 
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
 {
+    float* perOutput[maxOutputs] = { outputs, outputs + 1, outputs + 2, outputs + 3 };
+    process (&input, 1, perOutput, std::min (count, maxOutputs));
+}
+
+void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count) noexcept
+{
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int n = std::min (numSamples - offset, independentSpan());
+        processSpan (input, n, outputs, count, offset);
+        offset += n;
+    }
+}
+
+int ZoneLateNetwork::independentSpan() const noexcept
+{
+    // A read at sample j of the span and delay d touches the line up to j + 1 - d samples
+    // from the span's start, so every delay must exceed the span length.
+    double shortest = lines[0].currentDelay - lines[0].lfoDepth;
+    for (const auto& line : lines)
+        shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
+    const int span = static_cast<int> (std::floor (shortest)) - 1;
+    return std::clamp (span, 1, maxSpan);
+}
+
+void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept
+{
     const auto& table = sineTable();
-    double g[numLines];
+    const int mask = lines[0].ring.getMask();
+    const int start = lines[0].ring.getWritePosition();
+    const double size = static_cast<double> (lines[0].ring.size());
 
+    // 1. Modulated reads, one line at a time.
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
-        // The phase stays in [0, 1), so it is its own fractional part.
-        const double p = line.lfoPhase * sineTableSize;
-        const int i = static_cast<int> (p);
-        const double t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
-        const double t1 = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))];
-        const auto s = static_cast<float> (t0 + (t1 - t0) * (p - i));
-        const double read = line.ring.read (static_cast<double> (s) * line.lfoDepth + line.currentDelay);
+        const float* buffer = line.ring.data();
+        double* reads = lineReads[k];
+        if (line.ring.empty())
+        {
+            for (int j = 0; j < n; ++j)
+                reads[j] = 0.0;
+            continue;
+        }
 
-        line.lfoPhase += line.lfoRate;
-        if (line.lfoPhase >= 1.0)
-            line.lfoPhase -= 1.0;
+        double phase = line.lfoPhase;
+        for (int j = 0; j < n; ++j)
+        {
+            // The phase stays in [0, 1), so it is its own fractional part.
+            const double p = phase * sineTableSize;
+            const int i = static_cast<int> (p);
+            const double t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
+            const double t1 = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))];
+            const auto s = static_cast<float> (t0 + (t1 - t0) * (p - i));
+            const double delay = safeClamp (static_cast<double> (s) * line.lfoDepth + line.currentDelay, 1.0, size - 2.0);
 
-        line.dampingState = flushTiny (line.dampingState + (read - line.dampingState) * dampingCoefficient, stateFloor);
-        g[k] = line.dampingState * line.feedbackGain;
+            double position = static_cast<double> ((start + j) & mask) - delay;
+            if (position < 0.0)
+                position += size;
+            const int whole = static_cast<int> (position);
+            const double a = buffer[whole & mask];
+            const double b = buffer[(whole + 1) & mask];
+            reads[j] = a + (b - a) * (position - whole);
+
+            phase += line.lfoRate;
+            if (phase >= 1.0)
+                phase -= 1.0;
+        }
+        line.lfoPhase = phase;
     }
 
-    for (int r = 0; r < count; ++r)
+    // 2. Damping, outputs and the feedback matrix, sample by sample.
+    for (int j = 0; j < n; ++j)
     {
-        double sum = 0.0;
+        double g[numLines];
         for (int k = 0; k < numLines; ++k)
-            sum += static_cast<double> (outputTaps[r][k]) * g[k];
-        outputs[r] = static_cast<float> (sum * outputGain);
+        {
+            auto& line = lines[idx (k)];
+            line.dampingState = flushTiny (line.dampingState + (lineReads[k][j] - line.dampingState) * dampingCoefficient, stateFloor);
+            g[k] = line.dampingState * line.feedbackGain;
+        }
+
+        for (int r = 0; r < count; ++r)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < numLines; ++k)
+                sum += static_cast<double> (outputTaps[r][k]) * g[k];
+            outputs[r][offset + j] = static_cast<float> (sum * outputGain);
+        }
+
+        hadamard8 (g);
+
+        const float x = input[offset + j];
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto w = static_cast<float> (static_cast<double> (lines[idx (k)].inputSign * x) + g[k]);
+            lineWrites[k][j] = flushTiny (w, delayMemoryFloor);
+        }
     }
 
-    hadamard8 (g);
-
+    // 3. Writes, one line at a time.
     for (int k = 0; k < numLines; ++k)
     {
-        auto& line = lines[idx (k)];
-        const auto w = static_cast<float> (static_cast<double> (line.inputSign * input) + g[k]);
-        line.ring.push (flushTiny (w, delayMemoryFloor));
+        auto& ring = lines[idx (k)].ring;
+        if (ring.empty())
+            continue;
+        float* buffer = ring.data();
+        for (int j = 0; j < n; ++j)
+            buffer[(start + j) & mask] = lineWrites[k][j];
+        ring.setWritePosition (start + n);
     }
 }
 

@@ -17,6 +17,10 @@ public:
     void prepare (double sampleRate, int zoneIndex);
     void update (const ZoneSettings& zone, float roomSize);
     void step (float input, float* outputs, int count) noexcept;
+
+    // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
+    // n single steps, reordered so that each line's memory is read and written in one sweep.
+    void process (const float* input, int numSamples, float* const* outputs, int count) noexcept;
     void reset() noexcept;
 
     double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }
@@ -48,7 +52,16 @@ private:
         float inputSign = 1.0f;
     };
 
+    // The longest stretch that can read every line before writing any: no read within it may
+    // reach a sample the stretch itself writes.
+    int independentSpan() const noexcept;
+    void processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept;
+
+    static constexpr int maxSpan = 256;
+
     std::array<Line, numLines> lines;
+    double lineReads[numLines][maxSpan] = {};
+    float lineWrites[numLines][maxSpan] = {};
     float outputTaps[maxOutputs][numLines] = {};
     double sampleRate = 48000.0;
     double dampingCoefficient = 0.5;

@@ -49,8 +49,12 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
         const auto i = static_cast<size_t> (c);
         dryBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
         earlyBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        lateBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        wetBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
         preDelays[i].prepare (sampleRate);
     }
+    for (auto& buffer : zoneInputBuffers)
+        buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     binauralLeft.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     binauralRight.assign (static_cast<size_t> (maxBlockSize), 0.0f);
 
@@ -287,23 +291,36 @@ void ZoneEngine::processChunk (float* const* io, int n)
 
     earlyReflections.process (dry, n, early, processedChannels);
 
-    for (int j = 0; j < n; ++j)
+    // Zone inputs (single precision) and the late networks, a zone at a time.
+    for (int z = 0; z < numZones; ++z)
     {
-        // zone inputs, single precision
-        float zoneInput[numZones];
-        for (int z = 0; z < numZones; ++z)
+        const auto zi = static_cast<size_t> (z);
+        const int count = zoneChannelCount[zi];
+        if (count < 1)
+            continue; // a zone without channels stays silent
+
+        float* input = zoneInputBuffers[zi].data();
+        const auto& weights = zoneWeights[zi];
+        for (int j = 0; j < n; ++j)
         {
             float sum = 0.0f;
-            const auto& weights = zoneWeights[static_cast<size_t> (z)];
-            for (int k = 0; k < zoneInputCount[z]; ++k)
+            for (int k = 0; k < zoneInputCount[zi]; ++k)
             {
-                const int c = zoneInputList[static_cast<size_t> (z)][static_cast<size_t> (k)];
+                const int c = zoneInputList[zi][static_cast<size_t> (k)];
                 sum += weights[static_cast<size_t> (c)] * dry[c][j];
             }
-            zoneInput[z] = sum;
+            input[j] = sum;
         }
 
-        // ducker
+        float* outputs[ZoneLateNetwork::maxOutputs] = {};
+        for (int r = 0; r < count; ++r)
+            outputs[r] = lateBuffers[static_cast<size_t> (zoneChannels[zi][static_cast<size_t> (r)])].data();
+        lateNetworks[zi].process (input, n, outputs, count);
+    }
+
+    // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
+    for (int j = 0; j < n; ++j)
+    {
         double power = 0.0;
         for (int k = 0; k < activeCount; ++k)
         {
@@ -312,20 +329,6 @@ void ZoneEngine::processChunk (float* const* io, int n)
         }
         const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
 
-        // late networks
-        float late[maxEngineChannels] = {};
-        for (int z = 0; z < numZones; ++z)
-        {
-            const int count = zoneChannelCount[z];
-            if (count < 1)
-                continue;
-            float outputs[ZoneLateNetwork::maxOutputs];
-            lateNetworks[static_cast<size_t> (z)].step (zoneInput[z], outputs, count);
-            for (int r = 0; r < count; ++r)
-                late[zoneChannels[static_cast<size_t> (z)][static_cast<size_t> (r)]] = outputs[r];
-        }
-
-        // levels and tone
         float earlyTone[maxEngineChannels] = {};
         float lateTone[maxEngineChannels] = {};
         float zoneEarlySum[numZones] = {};
@@ -339,7 +342,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
             auto& states = toneStates[static_cast<size_t> (m)];
 
             const double e = states.erHighPass.process (tone.highPass, states.erLowPass.process (tone.lowPass, early[m][j] * tone.erGain));
-            const double l = states.lateHighPass.process (tone.highPass, states.lateLowPass.process (tone.lowPass, late[m] * tone.lateGain));
+            const double l = states.lateHighPass.process (tone.highPass, states.lateLowPass.process (tone.lowPass, lateBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] * tone.lateGain));
             earlyTone[m] = static_cast<float> (e);
             lateTone[m] = static_cast<float> (l);
             zoneEarlySum[z] += earlyTone[m];
@@ -357,40 +360,53 @@ void ZoneEngine::processChunk (float* const* io, int n)
             sharedLate[z] = (zoneLateSum[z] * zoneMeanScale[z] + roomShare * roomLateMean) * lateCrossfeed;
         }
 
-        // crossfeed, clarity taps, guard, pre-delay and the final mix
         double earlyTap = 0.0, lateTap = 0.0;
-        for (int m = 0; m < processedChannels; ++m)
+        for (int k = 0; k < activeCount; ++k)
         {
-            const auto i = static_cast<size_t> (m);
-            const double dryIn = dry[m][j];
-            double y = 0.0;
-            if (channelActive[i])
-            {
-                const auto z = channelZone[i];
-                const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[m];
-                const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[m]) * duckGain;
-                double wet = wetScale * (earlyOut + lateOut);
+            const int m = activeList[static_cast<size_t> (k)];
+            const auto z = channelZone[static_cast<size_t> (m)];
+            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[m];
+            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[m]) * duckGain;
+            double wet = wetScale * (earlyOut + lateOut);
 
-                earlyTap += dryIn * dryGain + wetTap * earlyOut;
-                lateTap += wetTap * lateOut;
-                if (clarity.ducksZone (z))
-                    wet = clarity.duckBand (m, wet);
-
-                const double delayed = preDelays[i].process (static_cast<float> (wet));
-                wetChunkSum[i] += delayed * delayed;
-                y = (delayed * mix + dryIn * dryGain) * trimGain;
-            }
-            else if (lfePassesDry)
-            {
-                y = dryIn * trimGain;
-            }
-
-            if (io[m] != nullptr)
-                io[m][j] = static_cast<float> (flushTiny (y, stateFloor));
+            earlyTap += dry[m][j] * dryGain + wetTap * earlyOut;
+            lateTap += wetTap * lateOut;
+            if (clarity.ducksZone (z))
+                wet = clarity.duckBand (m, wet);
+            wetBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] = static_cast<float> (wet);
         }
 
         if (activeCount > 0)
             clarity.measure (earlyTap / activeCount, lateTap / activeCount);
+    }
+
+    // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
+    for (int m = 0; m < processedChannels; ++m)
+    {
+        const auto i = static_cast<size_t> (m);
+        float* out = io[m];
+        if (out == nullptr)
+            continue;
+        const float* dryIn = dry[m];
+
+        if (channelActive[i])
+        {
+            auto& line = preDelays[i];
+            const float* wet = wetBuffers[i].data();
+            double wetSum = 0.0;
+            for (int j = 0; j < n; ++j)
+            {
+                const double delayed = line.process (wet[j]);
+                wetSum += delayed * delayed;
+                out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
+            }
+            wetChunkSum[i] = wetSum;
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
+        }
     }
 
     clarity.endChunk (settings, n, sampleRate);

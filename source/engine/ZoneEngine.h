@@ -72,6 +72,9 @@ private:
     // per channel
     std::array<std::vector<float>, maxEngineChannels> dryBuffers;
     std::array<std::vector<float>, maxEngineChannels> earlyBuffers;
+    std::array<std::vector<float>, maxEngineChannels> lateBuffers; // the networks' outputs
+    std::array<std::vector<float>, maxEngineChannels> wetBuffers;  // wet before the pre-delay
+    std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     std::array<double, maxEngineChannels> wetPower {};

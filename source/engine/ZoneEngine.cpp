@@ -2,7 +2,39 @@
 
 #include <algorithm>
 
-ZoneEngine::ZoneEngine() = default;
+namespace
+{
+// Input weights of the late networks before each zone's row is normalised.
+float zoneInputWeight (int32_t zone, bool centre)
+{
+    switch (zone)
+    {
+        case 0: return centre ? 0.6f : 0.34f;
+        case 1: return 0.55f;
+        case 2: return 0.6f;
+        case 3: return 0.42f;
+        default: return 0.0f;
+    }
+}
+
+// Input samples the host should never send: non-finite or absurdly loud (above +120 dBFS).
+// They become silence before they can reach an output or a delay memory.
+inline float sanitiseInput (float x) noexcept { return std::fabs (x) <= 1.0e6f ? x : 0.0f; }
+
+bool zoneMoved (const ZoneSettings& a, const ZoneSettings& b)
+{
+    auto moved = [] (float x, float y, float tolerance) { return ! (std::fabs (x - y) <= tolerance); };
+    return moved (a.erLevel, b.erLevel, 1e-4f) || moved (a.lateLevel, b.lateLevel, 1e-4f)
+        || moved (a.preDelayL, b.preDelayL, 1e-4f) || moved (a.preDelayR, b.preDelayR, 1e-4f)
+        || moved (a.decay, b.decay, 1e-5f) || moved (a.highCut, b.highCut, 0.01f) || moved (a.lowCut, b.lowCut, 0.01f);
+}
+} // namespace
+
+ZoneEngine::ZoneEngine()
+{
+    meters.channelCount = numChannels;
+    meters.layoutCode = static_cast<int32_t> (layout);
+}
 
 void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayout requestedLayout)
 {
@@ -10,27 +42,431 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     maxBlockSize = std::max (newMaxBlockSize, 32);
     layout = resolvePreparedLayout (requestedLayout, numChannels);
     numChannels = std::min (channelCountForLayout (layout), maxEngineChannels);
+    preparedHostChannels = numChannels;
+
+    for (int c = 0; c < maxEngineChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        dryBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        earlyBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        lateBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        wetBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        preDelays[i].prepare (sampleRate);
+    }
+    for (auto& buffer : zoneInputBuffers)
+        buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    binauralLeft.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    binauralRight.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+
+    earlyReflections.prepare (sampleRate, layout);
+    for (int z = 0; z < numZones; ++z)
+        lateNetworks[static_cast<size_t> (z)].prepare (sampleRate, z);
+    contribution.prepare (layout);
+    binaural.prepare (sampleRate, layout);
+    ducker.prepare (sampleRate);
+    clarity.prepare (sampleRate);
+
+    rebuildChannelMap();
+    listsBuiltFor = -1;
+    previousSettingsValid = false;
     reset();
 }
 
-void ZoneEngine::setSettings (const EngineSettings& newSettings) { settings = newSettings; }
-
-void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int numSamples)
+void ZoneEngine::rebuildChannelMap()
 {
-    if (numSamples <= 0 || channels == nullptr)
+    channelZone.fill (static_cast<int32_t> (Zone::lfe));
+    channelActive.fill (false);
+    zoneChannelCount.fill (0);
+    zoneActiveCount.fill (0);
+    for (auto& row : zoneWeights)
+        row.fill (0.0f);
+
+    bool frontHasCentre = false;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto info = speakerInfo (layout, c);
+        const auto i = static_cast<size_t> (c);
+        channelZone[i] = info.zone;
+        channelActive[i] = info.active && info.zone >= 0 && info.zone < numZones;
+        if (! channelActive[i])
+            continue;
+
+        const auto z = static_cast<size_t> (info.zone);
+        if (zoneChannelCount[z] < 4)
+            zoneChannels[z][static_cast<size_t> (zoneChannelCount[z]++)] = c;
+        ++zoneActiveCount[z];
+
+        const bool centre = isCentreSpeaker (info);
+        zoneWeights[z][i] = zoneInputWeight (info.zone, centre);
+        frontHasCentre = frontHasCentre || (info.zone == static_cast<int32_t> (Zone::front) && centre);
+    }
+
+    // Without a centre the Front speakers share the network equally.
+    if (! frontHasCentre)
+        for (auto& w : zoneWeights[0])
+            if (w > 0.0f)
+                w = 0.5f;
+
+    for (auto& row : zoneWeights)
+    {
+        float sum = 0.0f;
+        for (float w : row)
+            sum += w;
+        if (sum > 1e-6f)
+            for (auto& w : row)
+                w /= sum;
+    }
+}
+
+void ZoneEngine::buildProcessingLists (int channelsToProcess)
+{
+    processedChannels = channelsToProcess;
+    if (listsBuiltFor == channelsToProcess)
         return;
-    const int count = std::min (numHostChannels, maxEngineChannels);
-    if (count != numChannels)
-        prepare (sampleRate, maxBlockSize, layoutForChannelCount (count));
-    meters.channelCount = numChannels;
-    meters.layoutCode = static_cast<int32_t> (layout);
+    listsBuiltFor = channelsToProcess;
+
+    activeCount = 0;
+    zoneInputCount.fill (0);
+    zoneProcessedActiveCount.fill (0);
+    for (int c = 0; c < channelsToProcess; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        if (! channelActive[i])
+            continue;
+        activeList[static_cast<size_t> (activeCount++)] = c;
+        const auto z = static_cast<size_t> (channelZone[i]);
+        ++zoneProcessedActiveCount[z];
+        if (zoneWeights[z][i] != 0.0f)
+            zoneInputList[z][static_cast<size_t> (zoneInputCount[z]++)] = c;
+    }
+}
+
+void ZoneEngine::setSettings (const EngineSettings& newSettings)
+{
+    settings = newSettings;
+    ducker.setRelease (sampleRate, settings.duckerRelease);
 }
 
 void ZoneEngine::reset()
 {
+    earlyReflections.reset();
+    for (auto& network : lateNetworks)
+        network.reset();
+    for (auto& states : toneStates)
+        states = {};
+    for (auto& line : preDelays)
+        line.reset();
+    binaural.reset();
+    clarity.reset();
+    ducker.reset();
+    binauralMix = 0.0;
+    wetPower.fill (0.0);
+    wetChunkSum.fill (0.0);
+
     meters = EngineMeters {};
+    contribution.reset (meters);
+    meters.c80Db = static_cast<float> (clarity.getEstimate());
     meters.channelCount = numChannels;
     meters.layoutCode = static_cast<int32_t> (layout);
 }
 
-void ZoneEngine::resetMeters() {}
+void ZoneEngine::resetMeters()
+{
+    wetPower.fill (0.0);
+    clarity.restartEstimate();
+    meters.c80Db = static_cast<float> (clarity.getEstimate());
+    meters.guardGainDb = 0.0f;
+    meters.guardEngaged = false;
+}
+
+void ZoneEngine::updateCoefficients()
+{
+    if (previousSettingsValid && std::fabs (settings.roomSize - previousSettings.roomSize) <= 1e-4f)
+    {
+        bool anyZoneMoved = false;
+        for (int z = 0; z < numZones; ++z)
+            anyZoneMoved = anyZoneMoved || zoneMoved (settings.zones[z], previousSettings.zones[z]);
+        if (! anyZoneMoved)
+            return;
+    }
+    ++coefficientUpdates;
+
+    for (int z = 0; z < numZones; ++z)
+    {
+        zoneTones[static_cast<size_t> (z)] = makeZoneTone (settings.zones[z], sampleRate);
+        lateNetworks[static_cast<size_t> (z)].update (settings.zones[z], settings.roomSize);
+    }
+
+    earlyReflections.setRoomSize (settings.roomSize);
+
+    const bool jump = ! previousSettingsValid;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        if (! channelActive[i])
+            continue;
+        const double ms = channelPreDelayMs (settings.zones[channelZone[i]], speakerInfo (layout, c));
+        preDelays[i].setTarget (ms * 0.001 * sampleRate + 1.0, jump);
+    }
+
+    previousSettings = settings;
+    previousSettingsValid = true;
+}
+
+void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int numSamples)
+{
+    if (numSamples <= 0 || channels == nullptr || numHostChannels <= 0)
+        return;
+
+    // A new host channel count re-prepares once. A count that matches no layout keeps the
+    // current layout and is remembered, so it does not re-prepare on every block.
+    const int hostChannels = std::min (numHostChannels, maxEngineChannels);
+    if (hostChannels != preparedHostChannels)
+    {
+        auto code = layoutForChannelCount (hostChannels);
+        if (code == OutputLayout::unrecognised)
+            code = layout;
+        prepare (sampleRate, maxBlockSize, code);
+        ducker.setRelease (sampleRate, settings.duckerRelease); // prepare restored the default
+        preparedHostChannels = hostChannels;
+    }
+    buildProcessingLists (std::min (hostChannels, numChannels));
+
+    updateCoefficients();
+
+    if (settings.bypass)
+    {
+        meters.guardEngaged = false;
+        meters.guardGainDb = 0.0f;
+        meters.c80Db = static_cast<float> (clarity.getEstimate());
+    }
+    else
+    {
+        float* chunk[maxEngineChannels] = {};
+        for (int offset = 0; offset < numSamples; offset += maxBlockSize)
+        {
+            for (int c = 0; c < processedChannels; ++c)
+                chunk[c] = channels[c] != nullptr ? channels[c] + offset : nullptr;
+            processChunk (chunk, std::min (numSamples - offset, maxBlockSize));
+        }
+    }
+
+    meters.channelCount = numChannels;
+    meters.layoutCode = static_cast<int32_t> (layout);
+}
+
+void ZoneEngine::processChunk (float* const* io, int n)
+{
+    // chunk constants
+    const double mix = safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0);
+    const double dryGain = 1.0 - mix;
+    const double wetTap = wetScale * mix;
+    const double trimGain = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));
+    const double erCrossfeed = safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0);
+    const double lateCrossfeed = safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0);
+    const bool lfePassesDry = settings.lfeMode == 1;
+    const double detectorDivisor = std::max (activeCount, 1);
+    ducker.beginChunk (settings, sampleRate);
+    clarity.beginChunk (settings);
+
+    // A zone's fully crossfed share, per active channel of the zone.
+    double zoneMeanScale[numZones];
+    for (int z = 0; z < numZones; ++z)
+        zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
+
+    float* dry[maxEngineChannels] = {};
+    float* early[maxEngineChannels] = {};
+    for (int c = 0; c < processedChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        dry[c] = dryBuffers[i].data();
+        early[c] = earlyBuffers[i].data();
+        if (io[c] != nullptr)
+            for (int j = 0; j < n; ++j)
+                dry[c][j] = sanitiseInput (io[c][j]);
+        else
+            std::fill (dry[c], dry[c] + n, 0.0f);
+        wetChunkSum[i] = 0.0;
+    }
+
+    earlyReflections.process (dry, n, early, processedChannels);
+
+    // Zone inputs (single precision) and the late networks, a zone at a time.
+    for (int z = 0; z < numZones; ++z)
+    {
+        const auto zi = static_cast<size_t> (z);
+        const int count = zoneChannelCount[zi];
+        if (count < 1)
+            continue; // a zone without channels stays silent
+
+        float* input = zoneInputBuffers[zi].data();
+        const auto& weights = zoneWeights[zi];
+        for (int j = 0; j < n; ++j)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < zoneInputCount[zi]; ++k)
+            {
+                const int c = zoneInputList[zi][static_cast<size_t> (k)];
+                sum += weights[static_cast<size_t> (c)] * dry[c][j];
+            }
+            input[j] = sum;
+        }
+
+        float* outputs[ZoneLateNetwork::maxOutputs] = {};
+        for (int r = 0; r < count; ++r)
+            outputs[r] = lateBuffers[static_cast<size_t> (zoneChannels[zi][static_cast<size_t> (r)])].data();
+        lateNetworks[zi].process (input, n, outputs, count);
+    }
+
+    // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
+    for (int j = 0; j < n; ++j)
+    {
+        double power = 0.0;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const double x = dry[activeList[static_cast<size_t> (k)]][j];
+            power += x * x;
+        }
+        const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
+
+        float earlyTone[maxEngineChannels] = {};
+        float lateTone[maxEngineChannels] = {};
+        float zoneEarlySum[numZones] = {};
+        float zoneLateSum[numZones] = {};
+        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            const auto z = static_cast<size_t> (channelZone[static_cast<size_t> (m)]);
+            const auto& tone = zoneTones[z];
+            auto& states = toneStates[static_cast<size_t> (m)];
+
+            const double e = states.erHighPass.process (tone.highPass, states.erLowPass.process (tone.lowPass, early[m][j] * tone.erGain));
+            const double l = states.lateHighPass.process (tone.highPass, states.lateLowPass.process (tone.lowPass, lateBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] * tone.lateGain));
+            earlyTone[m] = static_cast<float> (e);
+            lateTone[m] = static_cast<float> (l);
+            zoneEarlySum[z] += earlyTone[m];
+            zoneLateSum[z] += lateTone[m];
+            roomEarlySum += earlyTone[m];
+            roomLateSum += lateTone[m];
+        }
+        const float roomEarlyMean = activeCount > 0 ? roomEarlySum / static_cast<float> (activeCount) : 0.0f;
+        const float roomLateMean = activeCount > 0 ? roomLateSum / static_cast<float> (activeCount) : 0.0f;
+
+        double sharedEarly[numZones], sharedLate[numZones];
+        for (int z = 0; z < numZones; ++z)
+        {
+            sharedEarly[z] = (zoneEarlySum[z] * zoneMeanScale[z] + roomShare * roomEarlyMean) * erCrossfeed;
+            sharedLate[z] = (zoneLateSum[z] * zoneMeanScale[z] + roomShare * roomLateMean) * lateCrossfeed;
+        }
+
+        double earlyTap = 0.0, lateTap = 0.0;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            const auto z = channelZone[static_cast<size_t> (m)];
+            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[m];
+            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[m]) * duckGain;
+            double wet = wetScale * (earlyOut + lateOut);
+
+            earlyTap += dry[m][j] * dryGain + wetTap * earlyOut;
+            lateTap += wetTap * lateOut;
+            if (clarity.ducksZone (z))
+                wet = clarity.duckBand (m, wet);
+            wetBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] = static_cast<float> (wet);
+        }
+
+        if (activeCount > 0)
+            clarity.measure (earlyTap / activeCount, lateTap / activeCount);
+    }
+
+    // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
+    for (int m = 0; m < processedChannels; ++m)
+    {
+        const auto i = static_cast<size_t> (m);
+        float* out = io[m];
+        if (out == nullptr)
+            continue;
+        const float* dryIn = dry[m];
+
+        if (channelActive[i])
+        {
+            auto& line = preDelays[i];
+            const float* wet = wetBuffers[i].data();
+            double wetSum = 0.0;
+            for (int j = 0; j < n; ++j)
+            {
+                const double delayed = line.process (wet[j]);
+                wetSum += delayed * delayed;
+                out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
+            }
+            wetChunkSum[i] = wetSum;
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
+        }
+    }
+
+    clarity.endChunk (settings, n, sampleRate);
+    applyBinauralPreview (io, n);
+    updateStatus (n, mix);
+}
+
+void ZoneEngine::applyBinauralPreview (float* const* io, int n)
+{
+    const double perChunk = 0.02 * sampleRate;
+    const double u = perChunk > 0.0 ? 1.0 - std::exp (-n / perChunk) : 1.0;
+    const double target = settings.binauralPreview ? 1.0 : 0.0;
+    binauralMix += (target - binauralMix) * u;
+
+    if (binauralMix > 1e-4 && numChannels >= 2 && processedChannels >= 2)
+    {
+        float* left = binauralLeft.data();
+        float* right = binauralRight.data();
+        binaural.process (io, processedChannels, n, left, right);
+
+        const auto m = static_cast<float> (binauralMix);
+        const float keep = 1.0f - m;
+        for (int k = 0; k < processedChannels; ++k)
+        {
+            float* out = io[k];
+            if (out == nullptr)
+                continue;
+            if (k < 2)
+            {
+                const float* ear = k == 0 ? left : right;
+                for (int j = 0; j < n; ++j)
+                    out[j] = keep * out[j] + m * ear[j];
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                    out[j] = keep * out[j]; // every other channel fades to silence
+            }
+        }
+    }
+
+    meters.binauralActive = binauralMix > 0.02;
+}
+
+void ZoneEngine::updateStatus (int n, double mix)
+{
+    const double w = 1.0 - std::exp (-n / (0.12 * sampleRate));
+    const double contributionScale = (wetScale * mix) * (wetScale * mix);
+
+    double inputs[maxEngineChannels] = {};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        const double chunkPower = c < processedChannels ? wetChunkSum[i] / n : 0.0;
+        wetPower[i] += (chunkPower - wetPower[i]) * w;
+        inputs[c] = contributionScale * wetPower[i];
+    }
+    contribution.update (inputs, numChannels, w, meters);
+
+    meters.c80Db = static_cast<float> (clarity.getEstimate());
+    meters.guardGainDb = clarity.guardGainDb();
+    meters.guardEngaged = clarity.isEngaged (settings);
+}

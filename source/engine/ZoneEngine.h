@@ -1,8 +1,19 @@
 #pragma once
 
+#include "BinauralPreview.h"
+#include "ClarityGuard.h"
+#include "ContributionMeter.h"
+#include "Ducker.h"
+#include "EarlyReflections.h"
 #include "EngineMeters.h"
 #include "EngineSettings.h"
+#include "LateNetwork.h"
 #include "Layout.h"
+#include "PreDelayLine.h"
+#include "ZoneMix.h"
+
+#include <array>
+#include <vector>
 
 // The whole zone reverb: processes up to 12 channels in place.
 // Driven only from the processor's audio callbacks; no locks, no atomics.
@@ -24,11 +35,79 @@ public:
     int getNumChannels() const noexcept { return numChannels; }
     OutputLayout getLayout() const noexcept { return layout; }
 
+    // Read-only views of the stages, for tests and diagnostics.
+    const EarlyReflectionBank& getEarlyReflections() const noexcept { return earlyReflections; }
+    const ZoneLateNetwork& getLateNetwork (int zone) const noexcept { return lateNetworks[static_cast<size_t> (zone)]; }
+    const PreDelayLine& getPreDelayLine (int channel) const noexcept { return preDelays[static_cast<size_t> (channel)]; }
+    const ZoneTone& getZoneTone (int zone) const noexcept { return zoneTones[static_cast<size_t> (zone)]; }
+    float getZoneWeight (int zone, int channel) const noexcept { return zoneWeights[static_cast<size_t> (zone)][static_cast<size_t> (channel)]; }
+    const Ducker& getDucker() const noexcept { return ducker; }
+    const ClarityGuard& getClarityGuard() const noexcept { return clarity; }
+    const BinauralPreview& getBinauralPreview() const noexcept { return binaural; }
+    const ContributionMeter& getContributionMeter() const noexcept { return contribution; }
+    double getBinauralMix() const noexcept { return binauralMix; }
+    int getCoefficientUpdateCount() const noexcept { return coefficientUpdates; }
+
 private:
+    void rebuildChannelMap();
+    void buildProcessingLists (int channelsToProcess);
+    void updateCoefficients();
+    void processChunk (float* const* io, int numSamples);
+    void applyBinauralPreview (float* const* io, int numSamples);
+    void updateStatus (int numSamples, double mix);
+
+    // control
     EngineSettings settings;
+    EngineSettings previousSettings;
+    bool previousSettingsValid = false;
+    int coefficientUpdates = 0;
+
+    // format
     double sampleRate = 48000.0;
     int maxBlockSize = 512;
     int numChannels = 2;
     OutputLayout layout = OutputLayout::stereo;
+    int preparedHostChannels = 2; // the host channel count the current preparation serves
+
+    // per channel
+    std::array<std::vector<float>, maxEngineChannels> dryBuffers;
+    std::array<std::vector<float>, maxEngineChannels> earlyBuffers;
+    std::array<std::vector<float>, maxEngineChannels> lateBuffers; // the networks' outputs
+    std::array<std::vector<float>, maxEngineChannels> wetBuffers;  // wet before the pre-delay
+    std::array<std::vector<float>, numZones> zoneInputBuffers;
+    std::array<PreDelayLine, maxEngineChannels> preDelays;
+    std::array<ChannelToneStates, maxEngineChannels> toneStates {};
+    std::array<double, maxEngineChannels> wetPower {};
+    std::array<double, maxEngineChannels> wetChunkSum {};
+
+    // channel map of the prepared layout
+    std::array<int32_t, maxEngineChannels> channelZone {};
+    std::array<bool, maxEngineChannels> channelActive {};
+    std::array<std::array<int, 4>, numZones> zoneChannels {};
+    std::array<int, numZones> zoneChannelCount {};
+    std::array<int, numZones> zoneActiveCount {};
+    std::array<std::array<float, maxEngineChannels>, numZones> zoneWeights {};
+
+    // The channels actually processed in this block: never more than the host passed.
+    int processedChannels = 0;
+    int listsBuiltFor = -1;
+    std::array<int, maxEngineChannels> activeList {};
+    int activeCount = 0;
+    std::array<std::array<int, maxEngineChannels>, numZones> zoneInputList {};
+    std::array<int, numZones> zoneInputCount {};
+    std::array<int, numZones> zoneProcessedActiveCount {};
+
+    // per zone
+    std::array<ZoneTone, numZones> zoneTones {};
+    std::array<ZoneLateNetwork, numZones> lateNetworks;
+
+    // stages
+    EarlyReflectionBank earlyReflections;
+    Ducker ducker;
+    ClarityGuard clarity;
+    BinauralPreview binaural;
+    std::vector<float> binauralLeft, binauralRight;
+    double binauralMix = 0.0;
+    ContributionMeter contribution;
     EngineMeters meters;
 };

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DspPrimitives.h"
+#include "EngineSettings.h"
+#include "Layout.h"
+
+#include <array>
+#include <cstddef>
+
+// Running C80 estimate (direct-plus-early against late energy in the 500 Hz - 2 kHz band,
+// averaged over the active channels) and the guard that ducks the 200 - 800 Hz band of the
+// Surround and Height wet signal while the estimate is below the threshold.
+// The measurement taps sit before the band duck, so the guard never measures itself.
+class ClarityGuard
+{
+public:
+    static constexpr double noEstimateDb = 36.0;
+
+    void prepare (double sampleRate);
+    void reset() noexcept;
+    void restartEstimate() noexcept; // meter reset: history only, the guard gain stays
+
+    // Per chunk: is the band duck applied at all, and the gain it pulls towards.
+    void beginChunk (const EngineSettings& settings) noexcept
+    {
+        guardOn = settings.clarityGuard;
+        duckAmount = 1.0 - guardGain;
+        duckApplies = guardOn && guardGain < 0.9999;
+        earlyChunkSum = lateChunkSum = 0.0;
+    }
+
+    bool ducksZone (int32_t zone) const noexcept
+    {
+        return duckApplies && (zone == static_cast<int32_t> (Zone::surround) || zone == static_cast<int32_t> (Zone::height));
+    }
+
+    // Removes part of the 200 - 800 Hz band; the channel's band filters advance only here.
+    double duckBand (int channel, double wet) noexcept
+    {
+        auto& s = bandStates[static_cast<size_t> (channel)];
+        const double band = s.lowPass.process (bandLowPass, s.highPass.process (bandHighPass, wet));
+        return wet - duckAmount * band;
+    }
+
+    // Once per sample with the early and late taps averaged over the active channels.
+    void measure (double early, double late) noexcept
+    {
+        const double e = earlyLowPassState.process (measureLowPass, earlyHighPassState.process (measureHighPass, early));
+        const double l = lateLowPassState.process (measureLowPass, lateHighPassState.process (measureHighPass, late));
+        earlyChunkSum += e * e;
+        lateChunkSum += l * l;
+    }
+
+    // After a chunk of numSamples: smoothed energies, estimate, guard target and gain.
+    void endChunk (const EngineSettings& settings, int numSamples, double sampleRate) noexcept;
+
+    double getEstimate() const noexcept { return estimate; }
+    double getGuardGain() const noexcept { return guardGain; }
+    double getGuardTarget() const noexcept { return guardTarget; }
+    bool isEstimateValid() const noexcept { return earlyEnergy > 1e-9 && lateEnergy > 1e-12; }
+    float guardGainDb() const noexcept;
+    bool isEngaged (const EngineSettings& settings) const noexcept { return settings.clarityGuard && guardGain < 0.995; }
+
+    // The guard's reduction in dB for an estimate (positive, 0 when it would not act).
+    static double reductionDb (const EngineSettings& settings, double estimateDb) noexcept;
+
+private:
+    struct BandStates
+    {
+        BiquadState highPass, lowPass;
+    };
+
+    BiquadCoefficients bandHighPass, bandLowPass, measureHighPass, measureLowPass;
+    std::array<BandStates, maxEngineChannels> bandStates {};
+    BiquadState earlyHighPassState, earlyLowPassState, lateHighPassState, lateLowPassState;
+
+    double earlyEnergy = 0.0, lateEnergy = 0.0;
+    double earlyChunkSum = 0.0, lateChunkSum = 0.0;
+    double estimate = noEstimateDb;
+    double guardGain = 1.0;
+    double guardTarget = 1.0;
+
+    // chunk constants
+    bool guardOn = false;
+    bool duckApplies = false;
+    double duckAmount = 0.0;
+};

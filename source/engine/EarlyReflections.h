@@ -1,0 +1,53 @@
+#pragma once
+
+#include "DspPrimitives.h"
+#include "Layout.h"
+
+#include <array>
+#include <cstddef>
+
+// Per-channel early reflections: a sparse 12-tap pattern from the channel's own dry input,
+// its times scaled by zone and room size and decorrelated between channels by a seeded stream.
+struct ReflectionTap
+{
+    double delay = 1.0; // samples, stored with 1 added (written before read)
+    float gain = 0.0f;
+};
+
+struct EarlyReflectionChannel
+{
+    static constexpr int numTaps = 12;
+
+    FloatRing ring;
+    std::array<ReflectionTap, numTaps> taps {};
+    std::array<FloatRing::FixedRead, numTaps> reads {};
+    int32_t zone = 0;
+    bool active = false;
+};
+
+class EarlyReflectionBank
+{
+public:
+    static constexpr int numTaps = EarlyReflectionChannel::numTaps;
+
+    void prepare (double sampleRate, OutputLayout layout);
+    void setRoomSize (float roomSize);
+    void buildTaps (int channelIndex);
+
+    // Channels at or beyond channelLimit (and beyond the prepared layout) are left alone.
+    void process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit) noexcept;
+    void reset() noexcept;
+
+    const ReflectionTap& getTap (int channel, int tap) const noexcept { return channels[static_cast<size_t> (channel)].taps[static_cast<size_t> (tap)]; }
+    float getBuiltRoomSize() const noexcept { return builtRoomSize; }
+    int getRingSize (int channel) const noexcept { return channels[static_cast<size_t> (channel)].ring.size(); }
+
+    // The random offset (ms) that every tap of a channel gets on top of its scaled base time.
+    static double channelOffsetMs (int channelIndex, int32_t zone);
+
+private:
+    std::array<EarlyReflectionChannel, maxEngineChannels> channels;
+    double sampleRate = 48000.0;
+    float builtRoomSize = -1.0f;
+    int numChannels = 1;
+};

@@ -1,0 +1,236 @@
+#include "LateNetwork.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double baseLineLengths[ZoneLateNetwork::numLines] = { 1559, 1861, 2039, 2203, 2423, 2659, 2887, 3121 };
+constexpr int sineTableSize = 1024;
+
+const std::array<float, sineTableSize>& sineTable()
+{
+    static const std::array<float, sineTableSize> table = [] {
+        std::array<float, sineTableSize> t {};
+        for (int i = 0; i < sineTableSize; ++i)
+            t[static_cast<size_t> (i)] = static_cast<float> (std::sin (2.0 * pi * i / sineTableSize));
+        return t;
+    }();
+    return table;
+}
+
+// Natural-order Walsh-Hadamard transform, scaled to stay energy preserving.
+inline void hadamard8 (double* v) noexcept
+{
+    for (int stride = 1; stride < 8; stride *= 2)
+        for (int start = 0; start < 8; start += 2 * stride)
+            for (int i = start; i < start + stride; ++i)
+            {
+                const double a = v[i], b = v[i + stride];
+                v[i] = a + b;
+                v[i + stride] = a - b;
+            }
+    for (int i = 0; i < 8; ++i)
+        v[i] *= 0.35355339059327373;
+}
+} // namespace
+
+double ZoneLateNetwork::zoneLengthScale (int zone) noexcept
+{
+    static constexpr double scales[4] = { 1.0, 1.061, 1.128, 1.173 };
+    return scales[std::clamp (zone, 0, 3)];
+}
+
+void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    zoneIndex = newZoneIndex;
+    (void) sineTable();
+
+    const int required = 24 + static_cast<int> (1.5 * zoneLengthScale (zoneIndex) * 3121.0 * sampleRate / 48000.0);
+    for (auto& line : lines)
+        line.ring.prepare (required);
+
+    const auto zone = static_cast<uint32_t> (zoneIndex);
+    SeedStream lineStream (((zone + 1u) * 2246822519u ^ 1374496522u) | 1u);
+    for (auto& line : lines)
+    {
+        const double u0 = lineStream.next(), u1 = lineStream.next(), u2 = lineStream.next(), u3 = lineStream.next();
+        line.inputSign = u0 < 0.5 ? -1.0f : 1.0f;
+        line.lfoPhase = u1;
+        line.lfoRate = (u2 * 0.115 + 0.043) / sampleRate;
+        line.lfoDepth = (u3 * 0.35 + 0.25) * 0.001 * sampleRate;
+    }
+
+    for (int r = 0; r < maxOutputs; ++r)
+    {
+        const auto row = static_cast<uint32_t> (r);
+        SeedStream tapStream (((zone + 1u) * 374761393u ^ (row + 1u) * 668265263u ^ 2135587860u) | 1u);
+        double entries[numLines];
+        double squaredLength = 0.0;
+        for (int k = 0; k < numLines; ++k)
+        {
+            const bool positiveBias = (k % 2 == 0) == (r % 2 == 0);
+            entries[k] = 2.0 * tapStream.next() - 1.0 + (positiveBias ? 0.55 : -0.55);
+            squaredLength += entries[k] * entries[k];
+        }
+        const double length = std::sqrt (squaredLength);
+        for (int k = 0; k < numLines; ++k)
+            outputTaps[r][k] = squaredLength > 1e-9 ? static_cast<float> (entries[k] / length) : 0.0f;
+    }
+
+    dampingCoefficient = 0.5;
+    reset();
+    cachedRoomScale = cachedHighCut = cachedDecay = -1.0f;
+}
+
+void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
+{
+    const float roomScale = safeClamp (roomSize, 0.5f, 1.5f);
+    const float highCut = safeClamp (zone.highCut, 500.0f, 20000.0f);
+    const float decay = safeClamp (zone.decay, 0.1f, 12.0f);
+
+    if (std::fabs (roomScale - cachedRoomScale) <= 1e-4f && std::fabs (highCut - cachedHighCut) <= 0.01f
+        && std::fabs (decay - cachedDecay) <= 1e-4f)
+        return;
+    cachedRoomScale = roomScale;
+    cachedHighCut = highCut;
+    cachedDecay = decay;
+
+    const double f = zoneLengthScale (zoneIndex) * roomScale;
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        double length = sampleRate * baseLineLengths[k] / 48000.0 * f;
+        length = length < 16.0 ? 16.0 : std::min (length, static_cast<double> (line.ring.size() - 8));
+        line.targetDelay = line.currentDelay = length;
+        line.feedbackGain = std::pow (10.0, -3.0 * (length / sampleRate) / static_cast<double> (decay));
+    }
+
+    const double cutoff = std::clamp (1.6 * static_cast<double> (highCut), 1200.0, 16000.0);
+    dampingCoefficient = std::clamp (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate), 1e-4, 1.0);
+}
+
+void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
+{
+    float* perOutput[maxOutputs] = { outputs, outputs + 1, outputs + 2, outputs + 3 };
+    process (&input, 1, perOutput, std::min (count, maxOutputs));
+}
+
+void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count) noexcept
+{
+    for (int offset = 0; offset < numSamples;)
+    {
+        const int n = std::min (numSamples - offset, independentSpan());
+        processSpan (input, n, outputs, count, offset);
+        offset += n;
+    }
+}
+
+int ZoneLateNetwork::independentSpan() const noexcept
+{
+    // A read at sample j of the span and delay d touches the line up to j + 1 - d samples
+    // from the span's start, so every delay must exceed the span length.
+    double shortest = lines[0].currentDelay - lines[0].lfoDepth;
+    for (const auto& line : lines)
+        shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
+    const int span = static_cast<int> (std::floor (shortest)) - 1;
+    return std::clamp (span, 1, maxSpan);
+}
+
+void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept
+{
+    const auto& table = sineTable();
+    const int mask = lines[0].ring.getMask();
+    const int start = lines[0].ring.getWritePosition();
+    const double size = static_cast<double> (lines[0].ring.size());
+
+    // 1. Modulated reads, one line at a time.
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        const float* buffer = line.ring.data();
+        double* reads = lineReads[k];
+        if (line.ring.empty())
+        {
+            for (int j = 0; j < n; ++j)
+                reads[j] = 0.0;
+            continue;
+        }
+
+        double phase = line.lfoPhase;
+        for (int j = 0; j < n; ++j)
+        {
+            // The phase stays in [0, 1), so it is its own fractional part.
+            const double p = phase * sineTableSize;
+            const int i = static_cast<int> (p);
+            const double t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
+            const double t1 = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))];
+            const auto s = static_cast<float> (t0 + (t1 - t0) * (p - i));
+            const double delay = safeClamp (static_cast<double> (s) * line.lfoDepth + line.currentDelay, 1.0, size - 2.0);
+
+            double position = static_cast<double> ((start + j) & mask) - delay;
+            if (position < 0.0)
+                position += size;
+            const int whole = static_cast<int> (position);
+            const double a = buffer[whole & mask];
+            const double b = buffer[(whole + 1) & mask];
+            reads[j] = a + (b - a) * (position - whole);
+
+            phase += line.lfoRate;
+            if (phase >= 1.0)
+                phase -= 1.0;
+        }
+        line.lfoPhase = phase;
+    }
+
+    // 2. Damping, outputs and the feedback matrix, sample by sample.
+    for (int j = 0; j < n; ++j)
+    {
+        double g[numLines];
+        for (int k = 0; k < numLines; ++k)
+        {
+            auto& line = lines[idx (k)];
+            line.dampingState = flushTiny (line.dampingState + (lineReads[k][j] - line.dampingState) * dampingCoefficient, stateFloor);
+            g[k] = line.dampingState * line.feedbackGain;
+        }
+
+        for (int r = 0; r < count; ++r)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < numLines; ++k)
+                sum += static_cast<double> (outputTaps[r][k]) * g[k];
+            outputs[r][offset + j] = static_cast<float> (sum * outputGain);
+        }
+
+        hadamard8 (g);
+
+        const float x = input[offset + j];
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto w = static_cast<float> (static_cast<double> (lines[idx (k)].inputSign * x) + g[k]);
+            lineWrites[k][j] = flushTiny (w, delayMemoryFloor);
+        }
+    }
+
+    // 3. Writes, one line at a time.
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& ring = lines[idx (k)].ring;
+        if (ring.empty())
+            continue;
+        float* buffer = ring.data();
+        for (int j = 0; j < n; ++j)
+            buffer[(start + j) & mask] = lineWrites[k][j];
+        ring.setWritePosition (start + n);
+    }
+}
+
+void ZoneLateNetwork::reset() noexcept
+{
+    for (auto& line : lines)
+    {
+        line.ring.clear();
+        line.dampingState = 0.0;
+        line.currentDelay = line.targetDelay;
+    }
+}

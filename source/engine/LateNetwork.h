@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DspPrimitives.h"
+#include "EngineSettings.h"
+
+#include <array>
+#include <cstddef>
+
+// One zone's late reverb: an 8-line feedback delay network with a Hadamard matrix, one-pole
+// damping and a reverb-time gain per line, and slow sine modulation of every line length.
+class ZoneLateNetwork
+{
+public:
+    static constexpr int numLines = 8;
+    static constexpr int maxOutputs = 4;
+
+    void prepare (double sampleRate, int zoneIndex);
+    void update (const ZoneSettings& zone, float roomSize);
+    void step (float input, float* outputs, int count) noexcept;
+
+    // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
+    // n single steps, reordered so that each line's memory is read and written in one sweep.
+    void process (const float* input, int numSamples, float* const* outputs, int count) noexcept;
+    void reset() noexcept;
+
+    double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }
+    double getCurrentDelay (int line) const noexcept { return lines[idx (line)].currentDelay; }
+    double getFeedbackGain (int line) const noexcept { return lines[idx (line)].feedbackGain; }
+    double getLfoPhase (int line) const noexcept { return lines[idx (line)].lfoPhase; }
+    double getLfoRate (int line) const noexcept { return lines[idx (line)].lfoRate; }
+    double getLfoDepth (int line) const noexcept { return lines[idx (line)].lfoDepth; }
+    float getInputSign (int line) const noexcept { return lines[idx (line)].inputSign; }
+    float getOutputTap (int row, int line) const noexcept { return outputTaps[idx (row)][idx (line)]; }
+    double getDampingCoefficient() const noexcept { return dampingCoefficient; }
+    int getLineSize() const noexcept { return lines[0].ring.size(); }
+
+    static double zoneLengthScale (int zoneIndex) noexcept;
+
+private:
+    static size_t idx (int i) noexcept { return static_cast<size_t> (i); }
+
+    struct Line
+    {
+        FloatRing ring;
+        double targetDelay = 16.0;
+        double currentDelay = 16.0;
+        double feedbackGain = 0.0;
+        double dampingState = 0.0;
+        double lfoPhase = 0.0; // cycles, 0 <= phase < 1
+        double lfoRate = 0.0;  // cycles per sample
+        double lfoDepth = 0.0; // samples
+        float inputSign = 1.0f;
+    };
+
+    // The longest stretch that can read every line before writing any: no read within it may
+    // reach a sample the stretch itself writes.
+    int independentSpan() const noexcept;
+    void processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept;
+
+    static constexpr int maxSpan = 256;
+
+    std::array<Line, numLines> lines;
+    double lineReads[numLines][maxSpan] = {};
+    float lineWrites[numLines][maxSpan] = {};
+    float outputTaps[maxOutputs][numLines] = {};
+    double sampleRate = 48000.0;
+    double dampingCoefficient = 0.5;
+    double outputGain = 1.55;
+    int zoneIndex = 0;
+    float cachedRoomScale = -1.0f;
+    float cachedHighCut = -1.0f;
+    float cachedDecay = -1.0f;
+};

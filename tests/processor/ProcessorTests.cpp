@@ -206,3 +206,92 @@ TEST (ProcessorIdentity, HostFacingSettings)
     EXPECT_EQ (p.getProgramName (0), "");
     EXPECT_EQ (p.getBypassParameter(), nullptr);
 }
+
+namespace
+{
+// Feeds `blocks` blocks of noise on the given buffer channels only.
+void runNoise (HalvornOrielVaultProcessor& p, int numChannels, std::initializer_list<int> fedChannels, int blocks)
+{
+    juce::AudioBuffer<float> buffer (numChannels, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        for (int ch : fedChannels)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+        p.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST (ProcessorAudio, Layout714ReachesTheEngineInSpeakerOrder)
+{
+    struct Case { int bufferChannel; int zone; };
+    const Case cases[] = { { 10, 2 }, { 11, 2 }, { 6, 3 }, { 9, 3 }, { 4, 1 }, { 2, 0 } };
+    for (const auto& c : cases)
+    {
+        HalvornOrielVaultProcessor p;
+        ASSERT_TRUE (p.setBusesLayout (inOut (Set::create7point1point4(), Set::create7point1point4())));
+        p.prepareToPlay (48000.0, 512);
+        setParameter (p, "erCrossfeed", 0.0f);
+        setParameter (p, "lateCrossfeed", 0.0f);
+
+        runNoise (p, 12, { c.bufferChannel }, 40);
+        for (int zone = 0; zone < 4; ++zone)
+            EXPECT_NEAR (p.meters.zoneWetPercent[zone].load(), zone == c.zone ? 100.0f : 0.0f, 1e-3f)
+                << "buffer channel " << c.bufferChannel << ", zone " << zone;
+    }
+}
+
+TEST (ProcessorMeters, ResetShowsIdleAtOnceAndResetsTheEngineOnTheNextRealBlock)
+{
+    // Twins with the same history; only one is asked to reset.
+    HalvornOrielVaultProcessor p, twin;
+    for (auto* proc : { &p, &twin })
+    {
+        proc->prepareToPlay (48000.0, 512);
+        runNoise (*proc, 2, { 0, 1 }, 100);
+    }
+    ASSERT_LT (p.meters.c80Db.load(), 35.0f);
+    ASSERT_EQ (p.meters.c80Db.load(), twin.meters.c80Db.load());
+
+    p.requestMeterReset();
+    EXPECT_FLOAT_EQ (p.meters.c80Db.load(), 36.0f);
+    EXPECT_FLOAT_EQ (p.meters.guardGainDb.load(), 0.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi); // host stopped: nothing published, the request waits
+    EXPECT_FLOAT_EQ (p.meters.c80Db.load(), 36.0f);
+
+    for (auto* proc : { &p, &twin })
+        runNoise (*proc, 2, { 0, 1 }, 1);
+    EXPECT_NE (p.meters.c80Db.load(), twin.meters.c80Db.load()); // p starts again without history
+    EXPECT_LT (p.meters.c80Db.load(), 35.0f);
+    EXPECT_EQ (p.meters.zoneWetPercent[0].load(), twin.meters.zoneWetPercent[0].load()); // shares are kept
+}
+
+TEST (ProcessorMeters, BypassFreezesTheMetersAndReleasesTheGuard)
+{
+    HalvornOrielVaultProcessor p;
+    ASSERT_TRUE (p.setBusesLayout (inOut (Set::create7point1point4(), Set::create7point1point4())));
+    p.prepareToPlay (48000.0, 512);
+    setParameter (p, "clarityGuard", 1.0f);
+    setParameter (p, "clarityThreshold", 12.0f);
+    setParameter (p, "dryWet", 100.0f);
+    runNoise (p, 12, { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11 }, 60);
+    ASSERT_TRUE (p.meters.guardEngaged.load());
+    ASSERT_LT (p.meters.guardGainDb.load(), -0.1f);
+
+    const float c80 = p.meters.c80Db.load();
+    const float front = p.meters.zoneWetPercent[0].load();
+    setParameter (p, "bypass", 1.0f);
+    runNoise (p, 12, { 0 }, 5);
+
+    EXPECT_FLOAT_EQ (p.meters.c80Db.load(), c80);
+    EXPECT_FLOAT_EQ (p.meters.zoneWetPercent[0].load(), front);
+    EXPECT_FLOAT_EQ (p.meters.guardGainDb.load(), 0.0f);
+    EXPECT_FALSE (p.meters.guardEngaged.load());
+}

@@ -19,6 +19,8 @@ struct ButtonCase
     bool parentEnabled;
     juce::Button::ButtonState state;
     juce::Colour fill, outline, text;
+
+    friend void PrintTo (const ButtonCase& c, std::ostream* os) { *os << c.name; }
 };
 
 juce::Colour washed (juce::Colour ground, int alphaByte)

@@ -29,6 +29,8 @@ struct MeterCase
     float minimum, maximum;
     std::optional<float> value;    // none: a new meter
     std::vector<Probe> probes;
+
+    friend void PrintTo (const MeterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MeterFill : public ::testing::TestWithParam<MeterCase>

@@ -1,0 +1,77 @@
+#include "Knob.h"
+
+#include "Fonts.h"
+#include "Palette.h"
+
+namespace hvui
+{
+void Slider::useSensitivityFor (const juce::MouseEvent& e)
+{
+    // Checked on every event, so pressing or releasing Shift mid-drag takes effect at once.
+    setMouseDragSensitivity (e.mods.isShiftDown() ? fineDragPixels : normalDragPixels);
+}
+
+void Slider::mouseDown (const juce::MouseEvent& e)
+{
+    useSensitivityFor (e);
+    juce::Slider::mouseDown (e);
+}
+
+void Slider::mouseDrag (const juce::MouseEvent& e)
+{
+    useSensitivityFor (e);
+    juce::Slider::mouseDrag (e);
+}
+
+Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
+            const juce::String& labelText, juce::String unitSuffix)
+    : label (labelText)
+{
+    constexpr float pi = juce::MathConstants<float>::pi;
+
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 20);
+    slider.setTextBoxIsEditable (true);
+    slider.setRotaryParameters (1.25f * pi, 2.75f * pi, true);
+    slider.setMouseDragSensitivity (Slider::normalDragPixels);
+    slider.setPopupDisplayEnabled (false, false, nullptr, 2000);
+    slider.setScrollWheelEnabled (true);
+    addAndMakeVisible (slider);
+
+    // Inert when the tree has no such parameter: the dial then moves freely, bound to nothing.
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, parameterID, slider);
+
+    if (auto* parameter = state.getParameter (parameterID))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        const auto normalisedDefault = juce::jlimit (0.0f, 1.0f, parameter->getDefaultValue());
+        const auto defaultValue = range.snapToLegalValue (range.convertFrom0to1 (normalisedDefault));
+
+        slider.setDoubleClickReturnValue (true, (double) defaultValue, juce::ModifierKeys::altModifier);
+        slider.setTooltip (parameter->getName (64)
+                           + "  |  Shift+drag: fine   Click value: type   Double-click: default");
+    }
+
+    if (unitSuffix.isNotEmpty())
+    {
+        slider.setTextValueSuffix (" " + unitSuffix);
+        slider.updateText();
+    }
+}
+
+Knob::~Knob() = default;
+
+void Knob::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto captionHeight = juce::jmin (h, 18.0f);
+    drawCaption (g, label, { 0.0f, h - captionHeight, w, captionHeight }, juce::Justification::centred,
+                 Palette::inkSoft, 11.5f);
+}
+
+void Knob::resized()
+{
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, getWidth(), 21);
+    slider.setBounds (0, 0, getWidth(), getHeight() - juce::jmin (getHeight(), 19));
+}
+} // namespace hvui

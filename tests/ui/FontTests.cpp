@@ -1,0 +1,111 @@
+#include "KitTestSupport.h"
+
+using namespace kittest;
+
+namespace
+{
+TEST (KitFonts, FourFacesComeFromTheEmbeddedDataInOrder)
+{
+    struct Face
+    {
+        const char* family;
+        bool bold;
+    };
+    const Face faces[] = { { "Noto Sans JP", false }, { "Noto Sans JP", true },
+                           { "Space Grotesk", false }, { "Space Grotesk", true } };
+
+    // On a machine without the families installed, a typeface with their name can only have
+    // come from the module's own data.
+    const auto installed = juce::Font::findAllTypefaceNames();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto face = hvui::embeddedTypeface (i);
+        ASSERT_NE (face, nullptr) << i;
+        EXPECT_TRUE (face->getName().startsWith (faces[i].family)) << i << ": " << face->getName();
+        EXPECT_EQ (face->getStyle() == "Bold", faces[i].bold) << i << ": " << face->getStyle();
+        EXPECT_EQ (face, hvui::embeddedTypeface (i)) << "made once, then reused";
+
+    }
+
+    EXPECT_EQ (hvui::embeddedTypeface (4), nullptr);
+    EXPECT_EQ (hvui::embeddedTypeface (-1), nullptr);
+
+    for (const auto& name : installed)
+        if (name.startsWith ("Noto Sans JP") || name.startsWith ("Space Grotesk"))
+            GTEST_SKIP() << name << " is installed here, so the face names cannot prove where the faces came from";
+}
+
+TEST (KitFonts, FontMakersPickTheFaceHeightAndKerning)
+{
+    struct Case
+    {
+        juce::Font font;
+        int face;
+        float height, kerning;
+    };
+    hvui::LookAndFeel laf (hvui::Palette::accent, hvui::Palette::paper);
+    juce::TextButton button;
+    juce::ComboBox box;
+
+    const Case cases[] = {
+        { hvui::textFont (11.5f, false, 0.14f), 0, 11.5f, 0.14f },
+        { hvui::textFont (34.0f, true, 0.0f), 1, 34.0f, 0.0f },
+        { hvui::displayFont (12.5f, false, 0.0f), 2, 12.5f, 0.0f },
+        { hvui::displayFont (29.0f, true, 0.06f), 3, 29.0f, 0.06f },
+        { laf.getTextButtonFont (button, 30), 2, 13.0f, 0.06f },
+        { laf.getPopupMenuFont(), 0, 14.5f, 0.0f },
+        { laf.getComboBoxFont (box), 0, 14.0f, 0.0f },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        EXPECT_EQ (c.font.getTypefacePtr(), hvui::embeddedTypeface (c.face)) << i;
+        EXPECT_FLOAT_EQ (c.font.getHeight(), c.height) << i;
+        EXPECT_FLOAT_EQ (c.font.getExtraKerningFactor(), c.kerning) << i;
+    }
+}
+
+TEST (KitFonts, EmbeddedFacesCoverTheKitsTexts)
+{
+    // The subtitle's middle dots, the readout's em dash and the ellipsis must not fall back to
+    // missing-glyph boxes.
+    const juce::String text = juce::CharPointer_UTF8 ("Zone reverb \xc2\xb7 7.1.4 \xe2\x80\x94 \xe2\x80\xa6");
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto face = hvui::embeddedTypeface (i);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face->getGlyphPositions (text, glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), text.length()) << i;
+        for (int k = 0; k < glyphs.size(); ++k)
+            EXPECT_NE (glyphs[k], 0) << "face " << i << " has no glyph for character " << k;
+    }
+}
+
+TEST (KitFonts, CaptionIsUpperCasedAndTextWidthGrowsWithKerning)
+{
+    const auto plain = hvui::textWidth (hvui::textFont (12.0f, false, 0.0f), "Decay");
+    const auto spaced = hvui::textWidth (hvui::textFont (12.0f, false, 0.14f), "Decay");
+    EXPECT_GT (plain, 20.0f);
+    EXPECT_NEAR (spaced - plain, 5 * 12.0f * 0.14f, 1.0f);
+
+    juce::Image lower (juce::Image::ARGB, 120, 20, true), upper (juce::Image::ARGB, 120, 20, true);
+    {
+        juce::Graphics g (lower);
+        hvui::drawCaption (g, "Pre-Delay", { 0, 0, 120, 20 }, juce::Justification::centred, hvui::Palette::ink, 11.5f);
+    }
+    {
+        juce::Graphics g (upper);
+        g.setColour (hvui::Palette::ink);
+        g.setFont (hvui::textFont (11.5f, false, 0.14f));
+        g.drawText ("PRE-DELAY", juce::Rectangle<float> (0, 0, 120, 20), juce::Justification::centred, false);
+    }
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ (lower.getPixelAt (x, y).getARGB(), upper.getPixelAt (x, y).getARGB()) << x << ", " << y;
+}
+} // namespace

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs the VST3 bundle where Linux hosts look for it (~/.vst3) and
-# checks that it loads as a host would load it.
+# Builds the plug-in, installs the VST3 bundle where Linux hosts look for it (~/.vst3), then
+# loads the installed bundle as a host would and measures the impulse response of every
+# factory preset in 7.1.4 at 48 kHz into out/ (tables on screen, .json, .png and .wav files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target HalvornOrielVault_VST3
+cmake --build build --target HalvornOrielVault_VST3 oriel-render
 
 bundle="build/HalvornOrielVault_artefacts/Release/VST3/Halvorn Oriel Vault.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Halvorn Oriel Vault.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
 echo "Installed: $HOME/.vst3/Halvorn Oriel Vault.vst3"
+
+mkdir -p out
+for preset in "Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space"; do
+    name=$(echo "$preset" | tr 'A-Z ' 'a-z-')
+    echo
+    build/tools/render/oriel-render --report --layout 7.1.4 --rate 48000 --preset "$preset" --out "out/$name.wav"
+done

@@ -183,3 +183,19 @@ TEST_F (HostedVst3, DamagedProjectStateIsIgnoredAsAWhole)
         EXPECT_EQ (stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin))), ownBefore) << name;
     }
 }
+
+TEST_F (HostedVst3, PresetAutomatedByTheHostIsAppliedWithoutAnEditor)
+{
+    auto* preset = hostedplugin::findParameter (*plugin, "preset");
+    auto* rearPreDelay = hostedplugin::findParameter (*plugin, "rearPreDelay");
+    ASSERT_NE (preset, nullptr);
+    ASSERT_NE (rearPreDelay, nullptr);
+
+    preset->setValueNotifyingHost (preset->getValueForText ("Cathedral Space"));
+    EXPECT_EQ (preset->getCurrentValueAsText(), "Cathedral Space");
+
+    // The plug-in's own timer writes the preset on the message thread.
+    for (int i = 0; i < 40 && rearPreDelay->getCurrentValueAsText() != "56.0 ms"; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (rearPreDelay->getCurrentValueAsText(), "56.0 ms");
+}

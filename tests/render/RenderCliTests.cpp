@@ -1,0 +1,172 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Outcome
+{
+    int exitCode;
+    juce::String output;
+};
+
+class RenderCli : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folderName;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = folderName.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    Outcome run (juce::StringArray args)
+    {
+        args.insert (0, HOV_RENDER_TOOL);
+        args.add ("--plugin");
+        args.add (HOV_VST3_BUNDLE);
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    juce::File file (const char* name) const { return dir.getChildFile (name); }
+
+    void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate = 48000.0)
+    {
+        juce::WavAudioFormat wav;
+        auto stream = target.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.release(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    juce::AudioBuffer<float> readWav (const juce::File& source, double* rate = nullptr)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (source.createInputStream().release(), true));
+        juce::AudioBuffer<float> audio;
+        if (reader == nullptr)
+            return audio;
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        if (rate != nullptr)
+            *rate = reader->sampleRate;
+        return audio;
+    }
+
+    // Everything in the folder but the given inputs: a failed run leaves nothing behind.
+    juce::StringArray leftovers (std::initializer_list<const char*> inputs) const
+    {
+        juce::StringArray names;
+        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
+            if (std::find_if (inputs.begin(), inputs.end(), [&] (const char* n) { return f.getFileName() == n; }) == inputs.end())
+                names.add (f.getFileName());
+        return names;
+    }
+};
+
+juce::AudioBuffer<float> distinctChannels (int channels, int samples)
+{
+    juce::AudioBuffer<float> audio (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            audio.setSample (ch, i, 0.02f * (float) (ch + 1) * std::sin (0.01f * (float) ((ch + 1) * i)));
+    return audio;
+}
+} // namespace
+
+TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
+{
+    writeWav (file ("three.wav"), distinctChannels (3, 100));
+    writeWav (file ("stereo.wav"), distinctChannels (2, 100));
+    file ("text.wav").replaceWithText ("not audio at all");
+    const auto out = file ("out.wav").getFullPathName();
+    const auto in = [this] (const char* name) { return file (name).getFullPathName(); };
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        { { "--in", in ("missing.wav"), "--out", out }, 1, "no such file" },
+        { { "--in", in ("text.wav"), "--out", out }, 1, "as a WAV file" },
+        { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 6, 8, 10 or 12" },
+        { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
+        { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
+        { { "--impulse", "--set", "frontDecay=3", "--set", "noSuchThing=1", "--out", out }, 1, "unknown parameter ID 'noSuchThing'" },
+        { { "--impulse", "--preset", "Bathroom", "--out", out }, 1, "unknown preset 'Bathroom'; the presets are: \"Classic Concert Hall\"" },
+        { { "--impulse", "--set", "frontDecay=30", "--out", out }, 1, "out of range; frontDecay runs from 0.10 s to 12.00 s" },
+        { { "--impulse", "--set", "dryWet=-1", "--out", out }, 1, "runs from 0.0 % to 100.0 %" },
+        { { "--impulse", "--set", "lfeMode=Loud", "--out", out }, 1, "not one of \"Mute\", \"Bypass\"" },
+        { { "--impulse", "--set", "frontDecay=long", "--out", out }, 1, "not a number in s" },
+        { { "--impulse", "--out", in ("no/such/folder/out.wav") }, 1, "does not exist" },
+        { { "--impulse", "--out", dir.getFullPathName() }, 1, "it is a folder" },
+        { { "--impulse" }, 2, "--out is required" },
+        { { "--impulse", "--loud", "--out", out }, 2, "unknown argument '--loud'" },
+        { { "--in", in ("stereo.wav"), "--rate", "44100", "--out", out }, 2, "a file is rendered at its own rate" },
+        { { "--noise", "0", "--out", out }, 2, "--noise takes a length in seconds" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = run (c.args);
+        EXPECT_EQ (outcome.exitCode, c.exitCode) << c.args.joinIntoString (" ");
+        EXPECT_TRUE (outcome.output.contains (c.message)) << outcome.output;
+        EXPECT_TRUE (outcome.output.startsWith ("oriel-render: error: ")) << outcome.output;
+        EXPECT_EQ (outcome.output.trim().indexOfChar ('\n'), -1) << "one line: " << outcome.output;
+        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
+    }
+}
+
+TEST_F (RenderCli, KeepsTheInputChannelOrderAndLength)
+{
+    // Dry only, LFE passed: every channel must come back as it went in, in its own place.
+    const auto input = distinctChannels (12, 4800);
+    writeWav (file ("bed.wav"), input, 44100.0);
+    const auto outcome = run ({ "--in", file ("bed.wav").getFullPathName(), "--set", "dryWet=0", "--set", "lfeMode=Bypass",
+                                "--tail", "0.5", "--block", "333", "--quiet", "--out", file ("wet.wav").getFullPathName() });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+
+    double rate = 0.0;
+    const auto output = readWav (file ("wet.wav"), &rate);
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (output.getNumChannels(), 12);
+    ASSERT_EQ (output.getNumSamples(), 4800 + 22050);
+    for (int ch = 0; ch < 12; ++ch)
+        for (int i = 0; i < 4800; i += 7)
+            ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+TEST_F (RenderCli, ReportMeasuresEveryZoneOfThePreset)
+{
+    const auto outcome = run ({ "--report", "--layout", "7.1.4", "--preset", "Chamber Room", "--quiet", "--out",
+                                file ("chamber.wav").getFullPathName() });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (file ("chamber.png").existsAsFile());
+
+    const auto json = juce::JSON::parse (file ("chamber.json"));
+    EXPECT_EQ (json["preset"].toString(), "Chamber Room");
+    EXPECT_EQ (json["layout"].toString(), "7.1.4");
+    ASSERT_EQ (json["zones"].size(), 4);
+    ASSERT_EQ (json["channels"].size(), 12);
+    const double settings[] = { 1.1, 1.3, 1.4, 1.2 };
+    for (int z = 0; z < 4; ++z)
+    {
+        const auto zone = json["zones"][z];
+        EXPECT_NEAR ((double) zone["decaySettingSeconds"], settings[z], 1e-6);
+        // The network's damping shortens the broadband decay a little; the design intent is
+        // the setting, so the measure must stay close to it.
+        EXPECT_NEAR ((double) zone["t30Seconds"], settings[z], 0.25 * settings[z]) << z;
+    }
+    EXPECT_TRUE (json["channels"][3]["t30Seconds"].isVoid()); // the LFE has no reverb
+}

@@ -1,0 +1,233 @@
+#include "HostedReverb.h"
+
+namespace
+{
+struct NamedLayout
+{
+    const char* name;
+    juce::AudioChannelSet set;
+};
+
+const std::vector<NamedLayout>& namedLayouts()
+{
+    static const std::vector<NamedLayout> layouts {
+        { "mono", juce::AudioChannelSet::mono() },
+        { "stereo", juce::AudioChannelSet::stereo() },
+        { "5.1", juce::AudioChannelSet::create5point1() },
+        { "7.1", juce::AudioChannelSet::create7point1() },
+        { "7.1.2", juce::AudioChannelSet::create7point1point2() },
+        { "7.1.4", juce::AudioChannelSet::create7point1point4() },
+    };
+    return layouts;
+}
+
+// A VST3 host knows a parameter by the hash of its string ID, top bit cleared.
+juce::String hostIdFor (const juce::String& id)
+{
+    return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+}
+
+juce::String leadingNumber (const juce::String& text)
+{
+    return text.trim().initialSectionContainingOnly ("0123456789.-+eE");
+}
+
+juce::String unitOf (const juce::String& text)
+{
+    return text.trim().substring (leadingNumber (text).length()).trim();
+}
+
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || leadingNumber (t) != t)
+        return false;
+    value = t.getDoubleValue();
+    return std::isfinite (value);
+}
+
+juce::StringArray choiceTexts (const juce::AudioProcessorParameter& p)
+{
+    juce::StringArray texts;
+    const int steps = p.getNumSteps();
+    for (int i = 0; i < steps; ++i)
+        texts.add (p.getText (steps > 1 ? (float) i / (float) (steps - 1) : 0.0f, 256));
+    return texts;
+}
+} // namespace
+
+juce::AudioChannelSet channelSetForName (const juce::String& name)
+{
+    for (const auto& layout : namedLayouts())
+        if (name.equalsIgnoreCase (layout.name))
+            return layout.set;
+    return juce::AudioChannelSet::disabled();
+}
+
+juce::AudioChannelSet channelSetForCount (int channels)
+{
+    for (const auto& layout : namedLayouts())
+        if (layout.set.size() == channels)
+            return layout.set;
+    return juce::AudioChannelSet::disabled();
+}
+
+juce::String nameOfChannelSet (const juce::AudioChannelSet& set)
+{
+    for (const auto& layout : namedLayouts())
+        if (layout.set == set)
+            return layout.name;
+    return "unknown";
+}
+
+int zoneOfChannel (const juce::AudioChannelSet& set, int channel)
+{
+    using CS = juce::AudioChannelSet;
+    const auto type = set.getTypeOfChannel (channel);
+    auto isOneOf = [type] (std::initializer_list<CS::ChannelType> types)
+    { return std::find (types.begin(), types.end(), type) != types.end(); };
+
+    if (type == CS::LFE)
+        return -1;
+    if (isOneOf ({ CS::leftSurround, CS::rightSurround, CS::leftSurroundSide, CS::rightSurroundSide }))
+        return 1;
+    if (isOneOf ({ CS::leftSurroundRear, CS::rightSurroundRear }))
+        return 2;
+    if (isOneOf ({ CS::topFrontLeft, CS::topFrontRight, CS::topRearLeft, CS::topRearRight, CS::topSideLeft, CS::topSideRight }))
+        return 3;
+    return 0;
+}
+
+juce::String HostedReverb::load (const juce::File& bundle)
+{
+    if (! bundle.exists())
+        return "no plug-in at '" + bundle.getFullPathName() + "' (build and install it first, or give --plugin)";
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+        return "'" + bundle.getFullPathName() + "' holds no loadable VST3 plug-in";
+
+    juce::String error;
+    plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    if (plugin == nullptr)
+        return "could not load the plug-in: " + error;
+    return {};
+}
+
+juce::String HostedReverb::configure (const juce::AudioChannelSet& layout, double sampleRate, int newBlockSize)
+{
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (layout);
+    buses.outputBuses.add (layout);
+    if (! plugin->setBusesLayout (buses))
+        return "the plug-in refused the " + nameOfChannelSet (layout) + " layout";
+
+    blockSize = newBlockSize;
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    return {};
+}
+
+juce::AudioProcessorParameter* HostedReverb::find (const juce::String& id) const
+{
+    const auto wanted = hostIdFor (id);
+    for (auto* p : plugin->getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (hosted->getParameterID() == wanted && p != plugin->getBypassParameter())
+                return p;
+    return nullptr;
+}
+
+juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex)
+{
+    auto* preset = find ("preset");
+    if (preset == nullptr)
+        return "the plug-in has no preset parameter";
+
+    const auto names = choiceTexts (*preset);
+    int index = names.indexOf (nameOrIndex.trim(), true);
+    double number = 0.0;
+    if (index < 0 && parseNumber (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
+        index = (int) number;
+    if (index < 0)
+        return "unknown preset '" + nameOrIndex + "'; the presets are: \"" + names.joinIntoString ("\", \"") + "\"";
+
+    preset->setValueNotifyingHost ((float) index / (float) juce::jmax (1, names.size() - 1));
+    settle();
+    return {};
+}
+
+juce::String HostedReverb::setParameter (const juce::String& id, const juce::String& value)
+{
+    auto* p = find (id);
+    if (p == nullptr)
+        return "unknown parameter ID '" + id + "'";
+
+    const auto what = "--set " + id + "=" + value + ": ";
+
+    if (p->isDiscrete() && p->getNumSteps() <= 16)
+    {
+        const auto texts = choiceTexts (*p);
+        int index = texts.indexOf (value, true);
+        if (index < 0 && texts.size() == 2)
+        {
+            if (value.equalsIgnoreCase ("on") || value.equalsIgnoreCase ("true") || value == "1")
+                index = 1;
+            else if (value.equalsIgnoreCase ("off") || value.equalsIgnoreCase ("false") || value == "0")
+                index = 0;
+        }
+        if (index < 0)
+            return what + "not one of \"" + texts.joinIntoString ("\", \"") + "\"";
+        p->setValueNotifyingHost ((float) index / (float) juce::jmax (1, texts.size() - 1));
+        return {};
+    }
+
+    double number = 0.0;
+    const auto lowestText = p->getText (0.0f, 256);
+    const auto highestText = p->getText (1.0f, 256);
+    const double lowest = leadingNumber (lowestText).getDoubleValue();
+    const double highest = leadingNumber (highestText).getDoubleValue();
+    const auto given = value.trim();
+    const auto givenUnit = unitOf (given);
+    if (! parseNumber (leadingNumber (given), number) || (givenUnit.isNotEmpty() && givenUnit != unitOf (highestText)))
+        return what + "not a number" + (unitOf (highestText).isNotEmpty() ? " in " + unitOf (highestText) : juce::String());
+    if (number < lowest || number > highest)
+        return what + "out of range; " + id + " runs from " + lowestText + " to " + highestText;
+
+    p->setValueNotifyingHost (p->getValueForText (leadingNumber (given)));
+    return {};
+}
+
+void HostedReverb::settle()
+{
+    // The plug-in's timer runs every 33 ms; a few periods let a preset write and the links follow.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+}
+
+double HostedReverb::displayValue (const juce::String& id) const
+{
+    return leadingNumber (displayText (id)).getDoubleValue();
+}
+
+juce::String HostedReverb::displayText (const juce::String& id) const
+{
+    if (auto* p = find (id))
+        return p->getCurrentValueAsText();
+    return {};
+}
+
+void HostedReverb::process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress)
+{
+    juce::MidiBuffer midi;
+    const int total = audio.getNumSamples();
+    for (int start = 0; start < total; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, total - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, n);
+        plugin->processBlock (block, midi);
+        if (progress)
+            progress ((double) (start + n) / (double) total);
+    }
+}

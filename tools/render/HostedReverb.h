@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+// The plug-in as a DAW sees it: loaded from its VST3 bundle through the framework's hosting,
+// addressed by parameter IDs and display texts only.
+class HostedReverb
+{
+public:
+    // Each returns an error message, empty on success.
+    juce::String load (const juce::File& bundle);
+    juce::String configure (const juce::AudioChannelSet& layout, double sampleRate, int blockSize);
+    juce::String choosePreset (const juce::String& nameOrIndex);
+    juce::String setParameter (const juce::String& id, const juce::String& value);
+
+    // Lets the plug-in's own message-thread work (preset writes, parameter links) happen.
+    void settle();
+
+    // Processes the whole buffer in place, block by block.
+    void process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress);
+
+    // A parameter's current value in display units (the leading number of its text).
+    double displayValue (const juce::String& id) const;
+    juce::String displayText (const juce::String& id) const;
+
+    juce::AudioPluginInstance& instance() { return *plugin; }
+
+private:
+    juce::AudioProcessorParameter* find (const juce::String& id) const;
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    int blockSize = 512;
+};
+
+// The layouts the plug-in accepts, by the names the command line uses.
+juce::AudioChannelSet channelSetForName (const juce::String& name);
+juce::AudioChannelSet channelSetForCount (int channels);
+juce::String nameOfChannelSet (const juce::AudioChannelSet& set);
+
+// The reverb zone a bus channel belongs to: 0 Front, 1 Surround, 2 Rear, 3 Height, -1 LFE.
+int zoneOfChannel (const juce::AudioChannelSet& set, int channel);

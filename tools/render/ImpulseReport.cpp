@@ -1,0 +1,284 @@
+#include "ImpulseReport.h"
+
+#include "Acoustics.h"
+#include "HostedReverb.h"
+
+namespace
+{
+constexpr double tailStartSeconds = 0.1; // past the early reflections and every pre-delay
+
+std::vector<float> channelSamples (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    const auto* data = buffer.getReadPointer (channel);
+    return std::vector<float> (data, data + buffer.getNumSamples());
+}
+
+std::vector<double> decimated (const std::vector<double>& curve, int step)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < curve.size(); i += (size_t) step)
+        out.push_back (juce::jmax (-120.0, curve[i]));
+    return out;
+}
+
+juce::String seconds (double s) { return s > 0.0 ? juce::String (s, 2) + " s" : juce::String ("-"); }
+
+juce::var orNull (double value, bool valid) { return valid ? juce::var (value) : juce::var(); }
+
+const juce::Colour zoneColours[4] = { juce::Colour (0xff2e4a62), juce::Colour (0xffb5763a), juce::Colour (0xff5b8c5a),
+                                      juce::Colour (0xff8a4f7d) };
+} // namespace
+
+const char* zoneName (int zone)
+{
+    static const char* names[] = { "Front", "Surround", "Rear", "Height" };
+    return zone >= 0 && zone < 4 ? names[zone] : "LFE";
+}
+
+ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, const juce::AudioChannelSet& layout,
+                                      double sampleRate)
+{
+    ImpulseReport report;
+    report.sampleRate = sampleRate;
+    report.layoutName = nameOfChannelSet (layout);
+    const int step = juce::jmax (1, (int) std::lround (report.curveStepSeconds * sampleRate));
+    const auto tailStart = (size_t) (tailStartSeconds * sampleRate);
+    const int numChannels = response.getNumChannels();
+
+    // The direct sound is the first sample: the plug-in has no latency and its wet path
+    // starts later, so everything after it is reverb.
+    std::vector<std::vector<float>> wet;
+    std::array<std::vector<double>, 4> zoneWetEnergy, zoneBandEnergy;
+    std::array<int, 4> zoneChannelCount {};
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto full = channelSamples (response, ch);
+        auto w = full;
+        if (! w.empty())
+            w[0] = 0.0f;
+
+        Measures m;
+        m.name = juce::AudioChannelSet::getAbbreviatedChannelTypeName (layout.getTypeOfChannel (ch));
+        m.zone = zoneOfChannel (layout, ch);
+        const auto wetEnergy = acoustics::squared (w);
+        double wetTotal = 0.0;
+        for (double e : wetEnergy)
+            wetTotal += e;
+        m.hasWet = wetTotal > 1e-12;
+
+        if (m.hasWet)
+        {
+            const auto curve = acoustics::schroederCurveDb (wetEnergy);
+            m.t30 = acoustics::t30Seconds (curve, sampleRate);
+            m.edt = acoustics::edtSeconds (curve, sampleRate);
+            m.wetDb = 10.0 * std::log10 (wetTotal);
+            const auto bandEnergy = acoustics::squared (acoustics::clarityBand (full, sampleRate));
+            m.c80 = acoustics::c80Db (bandEnergy, sampleRate);
+            m.decayCurveDb = decimated (curve, step);
+
+            auto& zoneWet = zoneWetEnergy[(size_t) m.zone];
+            auto& zoneBand = zoneBandEnergy[(size_t) m.zone];
+            zoneWet.resize (wetEnergy.size(), 0.0);
+            zoneBand.resize (bandEnergy.size(), 0.0);
+            for (size_t i = 0; i < wetEnergy.size(); ++i)
+            {
+                zoneWet[i] += wetEnergy[i];
+                zoneBand[i] += bandEnergy[i];
+            }
+            ++zoneChannelCount[(size_t) m.zone];
+        }
+
+        report.channels.push_back (m);
+        wet.push_back (std::move (w));
+    }
+
+    report.tailCorrelations.assign ((size_t) numChannels, std::vector<double> ((size_t) numChannels, 0.0));
+    for (int a = 0; a < numChannels; ++a)
+        for (int b = 0; b < numChannels; ++b)
+            report.tailCorrelations[(size_t) a][(size_t) b] = acoustics::correlation (wet[(size_t) a], wet[(size_t) b], tailStart);
+
+    for (int zone = 0; zone < 4; ++zone)
+    {
+        const int count = zoneChannelCount[(size_t) zone];
+        if (count == 0)
+            continue;
+
+        Measures m;
+        m.name = zoneName (zone);
+        m.zone = zone;
+        m.hasWet = true;
+        auto energy = zoneWetEnergy[(size_t) zone];
+        double total = 0.0;
+        for (auto& e : energy)
+            total += e;
+        const auto curve = acoustics::schroederCurveDb (energy);
+        m.t30 = acoustics::t30Seconds (curve, sampleRate);
+        m.edt = acoustics::edtSeconds (curve, sampleRate);
+        m.wetDb = 10.0 * std::log10 (total / count);
+        m.c80 = acoustics::c80Db (zoneBandEnergy[(size_t) zone], sampleRate);
+        m.decayCurveDb = decimated (curve, step);
+
+        double sum = 0.0;
+        int pairs = 0;
+        for (int a = 0; a < numChannels; ++a)
+            for (int b = a + 1; b < numChannels; ++b)
+                if (report.channels[(size_t) a].zone == zone && report.channels[(size_t) b].zone == zone
+                    && report.channels[(size_t) a].hasWet && report.channels[(size_t) b].hasWet)
+                {
+                    sum += report.tailCorrelations[(size_t) a][(size_t) b];
+                    ++pairs;
+                }
+        m.tailCorrelation = pairs > 0 ? sum / pairs : 1.0;
+        report.zones.push_back (m);
+    }
+
+    return report;
+}
+
+juce::String ImpulseReport::toTable() const
+{
+    juce::String text;
+    text << "Impulse response of \"" << presetName << "\", " << layoutName << " at " << juce::String (sampleRate / 1000.0, 1)
+         << " kHz\n";
+    text << juce::String ("zone/ch").paddedRight (' ', 10) << juce::String ("set").paddedLeft (' ', 8)
+         << juce::String ("T30").paddedLeft (' ', 9) << juce::String ("EDT").paddedLeft (' ', 9)
+         << juce::String ("C80").paddedLeft (' ', 10) << juce::String ("wet").paddedLeft (' ', 10)
+         << juce::String ("tail corr").paddedLeft (' ', 11) << "\n";
+
+    auto row = [&] (const Measures& m, bool isZone)
+    {
+        text << (isZone ? m.name : "  " + m.name).paddedRight (' ', 10);
+        text << (isZone ? seconds (zoneDecaySettings[(size_t) m.zone]) : juce::String()).paddedLeft (' ', 8);
+        if (! m.hasWet)
+        {
+            text << juce::String ("no reverb").paddedLeft (' ', 18) << "\n";
+            return;
+        }
+        text << seconds (m.t30).paddedLeft (' ', 9) << seconds (m.edt).paddedLeft (' ', 9)
+             << (juce::String (m.c80, 1) + " dB").paddedLeft (' ', 10) << (juce::String (m.wetDb, 1) + " dB").paddedLeft (' ', 10);
+        if (isZone)
+            text << juce::String (m.tailCorrelation, 2).paddedLeft (' ', 11);
+        text << "\n";
+    };
+
+    for (const auto& zone : zones)
+    {
+        row (zone, true);
+        for (const auto& ch : channels)
+            if (ch.zone == zone.zone)
+                row (ch, false);
+    }
+    for (const auto& ch : channels)
+        if (ch.zone < 0)
+            row (ch, false);
+    return text;
+}
+
+juce::String ImpulseReport::toJson() const
+{
+    auto measuresObject = [] (const Measures& m)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", m.name);
+        o->setProperty ("zone", zoneName (m.zone));
+        o->setProperty ("t30Seconds", orNull (m.t30, m.t30 > 0.0));
+        o->setProperty ("edtSeconds", orNull (m.edt, m.edt > 0.0));
+        o->setProperty ("c80Db", orNull (m.c80, m.hasWet));
+        o->setProperty ("wetLevelDb", orNull (m.wetDb, m.hasWet));
+        return o;
+    };
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("preset", presetName);
+    root->setProperty ("layout", layoutName);
+    root->setProperty ("sampleRate", sampleRate);
+    root->setProperty ("excitation", "unit impulse on every input channel at sample 0");
+    root->setProperty ("clarityBand", "500 Hz to 2000 Hz");
+
+    juce::Array<juce::var> zoneList, channelList, matrix;
+    for (const auto& z : zones)
+    {
+        auto* o = measuresObject (z);
+        o->setProperty ("decaySettingSeconds", zoneDecaySettings[(size_t) z.zone]);
+        o->setProperty ("tailCorrelation", z.tailCorrelation);
+        zoneList.add (juce::var (o));
+    }
+    for (const auto& c : channels)
+        channelList.add (juce::var (measuresObject (c)));
+    for (const auto& rowValues : tailCorrelations)
+    {
+        juce::Array<juce::var> row;
+        for (double v : rowValues)
+            row.add (std::round (v * 1000.0) / 1000.0);
+        matrix.add (row);
+    }
+    root->setProperty ("zones", zoneList);
+    root->setProperty ("channels", channelList);
+    root->setProperty ("tailCorrelation", matrix);
+    return juce::JSON::toString (juce::var (root));
+}
+
+juce::Image ImpulseReport::plot (int width, int height) const
+{
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xfff4f1ea));
+
+    const auto area = juce::Rectangle<float> (70.0f, 50.0f, (float) width - 100.0f, (float) height - 110.0f);
+    double longest = 0.5;
+    for (const auto& z : zones)
+        longest = juce::jmax (longest, zoneDecaySettings[(size_t) z.zone] * 1.2);
+    const double floorDb = -70.0;
+
+    auto xFor = [&] (double t) { return area.getX() + (float) (t / longest) * area.getWidth(); };
+    auto yFor = [&] (double db) { return area.getY() + (float) (db / floorDb) * area.getHeight(); };
+
+    g.setColour (juce::Colour (0xffd8d2c4));
+    for (double db = 0.0; db >= floorDb; db -= 10.0)
+        g.drawHorizontalLine ((int) yFor (db), area.getX(), area.getRight());
+    for (double t = 0.0; t <= longest; t += longest > 4.0 ? 1.0 : 0.5)
+        g.drawVerticalLine ((int) xFor (t), area.getY(), area.getBottom());
+
+    g.setColour (juce::Colour (0xff1d2126));
+    g.setFont (14.0f);
+    for (double db = 0.0; db >= floorDb; db -= 10.0)
+        g.drawText (juce::String ((int) db) + " dB", 0, (int) yFor (db) - 8, 62, 16, juce::Justification::centredRight);
+    for (double t = 0.0; t <= longest; t += longest > 4.0 ? 1.0 : 0.5)
+        g.drawText (juce::String (t, 1) + " s", (int) xFor (t) - 30, (int) area.getBottom() + 6, 60, 16, juce::Justification::centred);
+    g.setFont (18.0f);
+    g.drawText ("Energy decay per zone: \"" + presetName + "\", " + layoutName + ", " + juce::String (sampleRate / 1000.0, 1) + " kHz",
+                area.getX(), 14.0f, area.getWidth(), 24.0f, juce::Justification::centredLeft);
+
+    float legendX = area.getX();
+    for (const auto& z : zones)
+    {
+        const auto colour = zoneColours[(size_t) z.zone];
+        juce::Path curve;
+        for (size_t i = 0; i < z.decayCurveDb.size(); ++i)
+        {
+            const double t = (double) i * curveStepSeconds;
+            if (t > longest || z.decayCurveDb[i] < floorDb)
+                break;
+            const auto point = juce::Point<float> (xFor (t), yFor (z.decayCurveDb[i]));
+            i == 0 ? curve.startNewSubPath (point) : curve.lineTo (point);
+        }
+        g.setColour (colour);
+        g.strokePath (curve, juce::PathStrokeType (2.2f));
+
+        // Where the zone's setting says the tail should be 60 dB down.
+        const double setting = zoneDecaySettings[(size_t) z.zone];
+        g.setColour (colour.withAlpha (0.6f));
+        g.drawLine (xFor (0.0), yFor (0.0), xFor (juce::jmin (setting, longest)),
+                    yFor (-60.0 * juce::jmin (1.0, longest / juce::jmax (setting, 1e-3))), 1.0f);
+
+        g.setColour (colour);
+        g.fillRect (legendX, (float) height - 34.0f, 14.0f, 14.0f);
+        g.setColour (juce::Colour (0xff1d2126));
+        g.setFont (14.0f);
+        const auto label = z.name + "  T30 " + seconds (z.t30) + " (set " + seconds (setting) + ")";
+        g.drawText (label, (int) legendX + 20, height - 37, 240, 20, juce::Justification::centredLeft);
+        legendX += 260.0f;
+    }
+    return image;
+}

@@ -1,0 +1,133 @@
+#include "RenderOptions.h"
+
+namespace
+{
+bool parseNumber (const juce::String& text, double& value)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
+        return false;
+    value = t.getDoubleValue();
+    return std::isfinite (value);
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: oriel-render (--in FILE.wav | --impulse | --noise SECONDS | --sweep SECONDS)\n"
+           "                    [--layout mono|stereo|5.1|7.1|7.1.2|7.1.4] [--rate HZ] [--block N]\n"
+           "                    [--preset NAME] [--set ID=VALUE ...] [--tail SECONDS]\n"
+           "                    [--report] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
+           "\n"
+           "Renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded as a host loads it.\n"
+           "Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
+           "height pairs. VALUE is in the parameter's display units (ms, s, dB, %, Hz) or a choice\n"
+           "name. With --report the plug-in's impulse response is measured (T30, EDT, C80 in the\n"
+           "500 Hz to 2 kHz band, wet level, tail correlation) and written beside FILE as .json\n"
+           "and .png, and printed as a table.\n";
+}
+
+juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& options)
+{
+    int sources = 0;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto nextValue = [&] (juce::String& value) -> bool
+        {
+            if (i + 1 >= args.size())
+                return false;
+            value = args[++i];
+            return true;
+        };
+        juce::String value;
+        double number = 0.0;
+
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--report")
+            options.report = true;
+        else if (arg == "--quiet")
+            options.quiet = true;
+        else if (arg == "--impulse")
+        {
+            options.source = RenderOptions::Source::impulse;
+            ++sources;
+        }
+        else if (arg == "--in" || arg == "--noise" || arg == "--sweep" || arg == "--layout" || arg == "--rate"
+                 || arg == "--block" || arg == "--preset" || arg == "--set" || arg == "--tail" || arg == "--out"
+                 || arg == "--plugin")
+        {
+            if (! nextValue (value))
+                return arg + " needs a value";
+
+            if (arg == "--in")
+            {
+                options.source = RenderOptions::Source::file;
+                options.inputFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+                ++sources;
+            }
+            else if (arg == "--noise" || arg == "--sweep")
+            {
+                if (! parseNumber (value, number) || number <= 0.0 || number > 600.0)
+                    return arg + " takes a length in seconds, above 0 and at most 600";
+                options.source = arg == "--noise" ? RenderOptions::Source::noise : RenderOptions::Source::sweep;
+                options.sourceSeconds = number;
+                ++sources;
+            }
+            else if (arg == "--layout")
+                options.layoutName = value;
+            else if (arg == "--rate")
+            {
+                if (! parseNumber (value, number) || number < 8000.0 || number > 384000.0)
+                    return "--rate takes a sample rate from 8000 to 384000 Hz";
+                options.sampleRate = number;
+            }
+            else if (arg == "--block")
+            {
+                if (! parseNumber (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
+                    return "--block takes a whole number of samples from 1 to 65536";
+                options.blockSize = (int) number;
+            }
+            else if (arg == "--preset")
+                options.preset = value;
+            else if (arg == "--set")
+            {
+                const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+                const auto setting = value.fromFirstOccurrenceOf ("=", false, false).trim();
+                if (! value.contains ("=") || id.isEmpty() || setting.isEmpty())
+                    return "--set takes ID=VALUE, for example --set frontDecay=3.2";
+                if (! options.overrideOrder.contains (id))
+                    options.overrideOrder.add (id);
+                options.overrides.set (id, setting);
+            }
+            else if (arg == "--tail")
+            {
+                if (! parseNumber (value, number) || number < 0.0 || number > 120.0)
+                    return "--tail takes a length in seconds from 0 to 120";
+                options.tailSeconds = number;
+            }
+            else if (arg == "--out")
+                options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            else if (arg == "--plugin")
+                options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else
+            return "unknown argument '" + arg + "' (see --help)";
+    }
+
+    if (options.help)
+        return {};
+    if (sources > 1)
+        return "give only one of --in, --impulse, --noise and --sweep";
+    if (options.output == juce::File())
+        return "--out is required";
+    if (options.source == RenderOptions::Source::file && options.sampleRate > 0.0)
+        return "--rate applies to generated signals; a file is rendered at its own rate";
+    if (options.source != RenderOptions::Source::file && options.layoutName.isEmpty())
+        options.layoutName = "stereo";
+    if (options.report && options.source != RenderOptions::Source::impulse)
+        return "--report measures the impulse response: use it with --impulse (or alone)";
+    return {};
+}

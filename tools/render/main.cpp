@@ -1,0 +1,269 @@
+// oriel-render: renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded through the
+// framework's VST3 hosting exactly as a DAW loads it, and measures its impulse response.
+
+#include "HostedReverb.h"
+#include "ImpulseReport.h"
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* defaultBundle = "~/.vst3/Halvorn Oriel Vault.vst3";
+
+struct Failure
+{
+    juce::String message;
+};
+
+int fail (const juce::String& message)
+{
+    std::cerr << "oriel-render: error: " << message << std::endl;
+    return 1;
+}
+
+juce::File resolvePluginPath (const RenderOptions& options)
+{
+    if (options.plugin != juce::File())
+        return options.plugin;
+    return juce::File (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()
+                       + juce::String (defaultBundle).substring (1));
+}
+
+juce::String checkWritable (const juce::File& target)
+{
+    const auto dir = target.getParentDirectory();
+    if (! dir.isDirectory())
+        return "cannot write '" + target.getFullPathName() + "': the folder '" + dir.getFullPathName() + "' does not exist";
+    if (target.isDirectory())
+        return "cannot write '" + target.getFullPathName() + "': it is a folder";
+    if (! dir.hasWriteAccess() || (target.exists() && ! target.hasWriteAccess()))
+        return "cannot write '" + target.getFullPathName() + "': no write permission";
+    return {};
+}
+
+// A deterministic full-scale-safe signal for every channel.
+juce::AudioBuffer<float> generatedInput (const RenderOptions& options, int channels, double sampleRate)
+{
+    const int length = options.source == RenderOptions::Source::impulse ? 1 : (int) std::lround (options.sourceSeconds * sampleRate);
+    juce::AudioBuffer<float> input (channels, juce::jmax (1, length));
+    input.clear();
+
+    juce::Random random (0x5eed);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        float x = 1.0f;
+        if (options.source == RenderOptions::Source::noise)
+            x = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
+        else if (options.source == RenderOptions::Source::sweep)
+        {
+            // Exponential sine sweep from 20 Hz to 20 kHz.
+            const double duration = options.sourceSeconds, f0 = 20.0, f1 = 20000.0;
+            const double k = std::log (f1 / f0);
+            const double t = i / sampleRate;
+            x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * f0 * duration / k * (std::exp (t * k / duration) - 1.0)));
+        }
+        for (int ch = 0; ch < channels; ++ch)
+            input.setSample (ch, i, x);
+    }
+    return input;
+}
+
+double longestZoneDecay (const HostedReverb& reverb)
+{
+    double longest = 0.0;
+    for (const char* id : { "frontDecay", "surroundDecay", "rearDecay", "heightDecay" })
+        longest = juce::jmax (longest, reverb.displayValue (id));
+    return longest;
+}
+
+class ProgressBar
+{
+public:
+    explicit ProgressBar (bool shown) : visible (shown) {}
+    ~ProgressBar()
+    {
+        if (visible && drawn >= 0)
+            std::cerr << std::endl;
+    }
+
+    void update (double fraction)
+    {
+        if (! visible)
+            return;
+        const int width = 40;
+        const int filled = juce::jlimit (0, width, (int) (fraction * width));
+        if (filled == drawn)
+            return;
+        drawn = filled;
+        std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.') << "] "
+                  << (int) (fraction * 100.0) << "%" << std::flush;
+    }
+
+private:
+    bool visible;
+    int drawn = -1;
+};
+
+// Writes through a temporary file in the same folder, renamed into place only when complete.
+juce::String writeAtomically (const juce::File& target, const std::function<bool (const juce::File&)>& write,
+                              std::vector<std::unique_ptr<juce::TemporaryFile>>& pending)
+{
+    auto temp = std::make_unique<juce::TemporaryFile> (target);
+    if (! write (temp->getFile()))
+        return "could not write '" + target.getFullPathName() + "'";
+    pending.push_back (std::move (temp));
+    return {};
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::AudioChannelSet& layout)
+{
+    juce::WavAudioFormat wav;
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    const auto channelLayout = juce::WavAudioFormat().isChannelLayoutSupported (layout)
+                                   ? layout
+                                   : juce::AudioChannelSet::discreteChannels (audio.getNumChannels());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, channelLayout, 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+int run (const RenderOptions& options)
+{
+    if (auto error = checkWritable (options.output); error.isNotEmpty())
+        return fail (error);
+
+    const bool measuring = options.report;
+    const auto jsonFile = options.output.withFileExtension ("json");
+    const auto plotFile = options.output.withFileExtension ("png");
+
+    // Input: a file, or a generated signal.
+    juce::AudioBuffer<float> input;
+    double sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
+    juce::AudioChannelSet layout;
+
+    if (options.source == RenderOptions::Source::file)
+    {
+        if (! options.inputFile.existsAsFile())
+            return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': no such file");
+        auto stream = options.inputFile.createInputStream();
+        if (stream == nullptr)
+            return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': not readable");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+        if (reader == nullptr)
+            return fail ("cannot read '" + options.inputFile.getFullPathName() + "' as a WAV file");
+        if (reader->lengthInSamples > (juce::int64) 3600 * 384000)
+            return fail ("'" + options.inputFile.getFullPathName() + "' is longer than an hour");
+
+        layout = channelSetForCount ((int) reader->numChannels);
+        if (layout.isDisabled())
+            return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
+                         + " channels; the plug-in takes 1, 2, 6, 8, 10 or 12 (mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4)");
+        if (options.layoutName.isNotEmpty() && channelSetForName (options.layoutName) != layout)
+            return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
+                         + " channels, which does not fit --layout " + options.layoutName);
+
+        sampleRate = reader->sampleRate;
+        input.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        if (! reader->read (&input, 0, (int) reader->lengthInSamples, 0, true, true))
+            return fail ("cannot read the audio of '" + options.inputFile.getFullPathName() + "'");
+    }
+    else
+    {
+        layout = channelSetForName (options.layoutName);
+        if (layout.isDisabled())
+            return fail ("unknown layout '" + options.layoutName + "'; use mono, stereo, 5.1, 7.1, 7.1.2 or 7.1.4");
+        input = generatedInput (options, layout.size(), sampleRate);
+    }
+
+    // The plug-in, set up as a host would.
+    HostedReverb reverb;
+    if (auto error = reverb.load (resolvePluginPath (options)); error.isNotEmpty())
+        return fail (error);
+    if (auto error = reverb.configure (layout, sampleRate, options.blockSize); error.isNotEmpty())
+        return fail (error);
+    if (options.preset.isNotEmpty())
+        if (auto error = reverb.choosePreset (options.preset); error.isNotEmpty())
+            return fail (error);
+    for (const auto& id : options.overrideOrder)
+        if (auto error = reverb.setParameter (id, options.overrides[id]); error.isNotEmpty())
+            return fail (error);
+    reverb.settle();
+
+    // The input followed by room for the tail to die away.
+    const double tail = options.tailSeconds >= 0.0 ? options.tailSeconds : 1.5 * longestZoneDecay (reverb) + 0.5;
+    juce::AudioBuffer<float> audio (input.getNumChannels(), input.getNumSamples() + (int) std::lround (tail * sampleRate));
+    audio.clear();
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
+        audio.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+
+    {
+        ProgressBar bar (! options.quiet && audio.getNumSamples() > 5.0 * sampleRate && isatty (STDERR_FILENO));
+        reverb.process (audio, [&bar] (double fraction) { bar.update (fraction); });
+    }
+    reverb.instance().releaseResources();
+
+    std::vector<std::unique_ptr<juce::TemporaryFile>> pending;
+    auto error = writeAtomically (options.output, [&] (const juce::File& f) { return writeWav (f, audio, sampleRate, layout); }, pending);
+
+    if (measuring && error.isEmpty())
+    {
+        auto report = ImpulseReport::measure (audio, layout, sampleRate);
+        report.presetName = reverb.displayText ("preset");
+        const char* decayIds[] = { "frontDecay", "surroundDecay", "rearDecay", "heightDecay" };
+        for (size_t z = 0; z < 4; ++z)
+            report.zoneDecaySettings[z] = reverb.displayValue (decayIds[z]);
+
+        error = writeAtomically (jsonFile, [&] (const juce::File& f) { return f.replaceWithText (report.toJson()); }, pending);
+        if (error.isEmpty())
+            error = writeAtomically (plotFile, [&] (const juce::File& f)
+                                     {
+                                         juce::FileOutputStream out (f);
+                                         return out.openedOk() && juce::PNGImageFormat().writeImageToStream (report.plot (1280, 720), out);
+                                     }, pending);
+        if (error.isEmpty() && ! options.quiet)
+            std::cout << report.toTable() << std::flush;
+    }
+
+    if (error.isNotEmpty())
+        return fail (error);
+    for (auto& temp : pending)
+        if (! temp->overwriteTargetFileWithTemporary())
+            return fail ("could not move the result into '" + temp->getTargetFile().getFullPathName() + "'");
+
+    if (! options.quiet)
+        std::cout << "wrote " << options.output.getFullPathName() << (measuring ? " (+ .json, .png)" : "") << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    RenderOptions options;
+    if (auto error = parseRenderOptions (args, options); error.isNotEmpty())
+    {
+        std::cerr << "oriel-render: error: " << error << std::endl;
+        return 2;
+    }
+    if (options.help)
+    {
+        std::cout << renderUsage();
+        return 0;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    return run (options);
+}

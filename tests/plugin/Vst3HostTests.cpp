@@ -1,3 +1,4 @@
+#include "BusLayouts.h"
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
 #include "StateBlobs.h"
@@ -9,14 +10,6 @@
 namespace
 {
 using Set = juce::AudioChannelSet;
-
-juce::AudioProcessor::BusesLayout inOut (const Set& in, const Set& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
 
 class HostedVst3 : public ::testing::Test
 {

@@ -1,3 +1,4 @@
+#include "BusLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@
 namespace
 {
 using Set = juce::AudioChannelSet;
-
-juce::AudioProcessor::BusesLayout inOut (const Set& in, const Set& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
 
 void setParameter (HalvornOrielVaultProcessor& p, const char* id, float value)
 {

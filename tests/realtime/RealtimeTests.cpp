@@ -1,3 +1,4 @@
+#include "BusLayouts.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +56,8 @@ void setParameter (HalvornOrielVaultProcessor& p, const char* id, float value)
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
     HalvornOrielVaultProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
-    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    const auto bed = juce::AudioChannelSet::create7point1point4();
+    ASSERT_TRUE (processor.setBusesLayout (inOut (bed, bed)));
     processor.prepareToPlay (48000.0, 512);
     setParameter (processor, "clarityGuard", 1.0f);
     setParameter (processor, "clarityThreshold", 12.0f);

@@ -25,7 +25,7 @@ juce::StringArray presetChoiceNames()
 
 namespace
 {
-struct FloatSpec
+struct FloatShape
 {
     float start, end, step;
     float centre;    // 0: linear; otherwise the value that sits mid-travel
@@ -33,32 +33,32 @@ struct FloatSpec
     int decimals;    // 0: the framework's plain number formatting
 };
 
-constexpr FloatSpec levelDb (float start, float end) { return { start, end, 0.1f, 0.0f, "dB", 1 }; }
-constexpr FloatSpec preDelayMs { 0.0f, 200.0f, 0.1f, 0.0f, "ms", 1 };
-constexpr FloatSpec reverbTimeS { 0.1f, 12.0f, 0.01f, 2.5f, "s", 2 };
-constexpr FloatSpec lowCutHz { 20.0f, 500.0f, 1.0f, 120.0f, "Hz", 0 };
-constexpr FloatSpec highCutHz { 500.0f, 20000.0f, 1.0f, 5000.0f, "Hz", 0 };
-constexpr FloatSpec percent1 { 0.0f, 100.0f, 0.1f, 0.0f, "%", 1 };
-constexpr FloatSpec percent0 { 0.0f, 100.0f, 0.1f, 0.0f, "%", 0 };
+constexpr FloatShape levelDb (float start, float end) { return { start, end, 0.1f, 0.0f, "dB", 1 }; }
+constexpr FloatShape preDelayMs { 0.0f, 200.0f, 0.1f, 0.0f, "ms", 1 };
+constexpr FloatShape reverbTimeS { 0.1f, 12.0f, 0.01f, 2.5f, "s", 2 };
+constexpr FloatShape lowCutHz { 20.0f, 500.0f, 1.0f, 120.0f, "Hz", 0 };
+constexpr FloatShape highCutHz { 500.0f, 20000.0f, 1.0f, 5000.0f, "Hz", 0 };
+constexpr FloatShape percent1 { 0.0f, 100.0f, 0.1f, 0.0f, "%", 1 };
+constexpr FloatShape percent0 { 0.0f, 100.0f, 0.1f, 0.0f, "%", 0 };
 
-juce::String valueText (float value, const FloatSpec& spec)
+juce::String valueText (float value, const FloatShape& shape)
 {
-    auto text = spec.decimals > 0 ? juce::String (value, spec.decimals) : juce::String (value);
-    if (spec.unit[0] != '\0')
-        text << " " << spec.unit;
+    auto text = shape.decimals > 0 ? juce::String (value, shape.decimals) : juce::String (value);
+    if (shape.unit[0] != '\0')
+        text << " " << shape.unit;
     return text;
 }
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
-                                                      const FloatSpec& spec, float defaultValue)
+                                                      const FloatShape& shape, float defaultValue)
 {
-    juce::NormalisableRange<float> range (spec.start, spec.end, spec.step);
-    if (spec.centre > 0.0f)
-        range.setSkewForCentre (spec.centre);
+    juce::NormalisableRange<float> range (shape.start, shape.end, shape.step);
+    if (shape.centre > 0.0f)
+        range.setSkewForCentre (shape.centre);
 
     auto attributes = juce::AudioParameterFloatAttributes()
-                          .withLabel (spec.unit)
-                          .withStringFromValueFunction ([spec] (float v, int) { return valueText (v, spec); });
+                          .withLabel (shape.unit)
+                          .withStringFromValueFunction ([shape] (float v, int) { return valueText (v, shape); });
 
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
                                                         attributes);

@@ -48,7 +48,7 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
     // The direct sound is the first sample: the plug-in has no latency and its wet path
     // starts later, so everything after it is reverb.
     std::vector<std::vector<float>> wet;
-    std::array<std::vector<double>, 4> zoneWetEnergy, zoneBandEnergy;
+    std::array<std::vector<double>, 4> zoneWetEnergy, zoneWetBandEnergy, zoneBandEnergy;
     std::array<int, 4> zoneChannelCount {};
 
     for (int ch = 0; ch < numChannels; ++ch)
@@ -74,18 +74,20 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
             m.edt = acoustics::edtSeconds (curve, sampleRate);
             m.wetDb = 10.0 * std::log10 (wetTotal);
             const auto bandEnergy = acoustics::squared (acoustics::clarityBand (full, sampleRate));
+            const auto wetBandEnergy = acoustics::squared (acoustics::clarityBand (w, sampleRate));
             m.c80 = acoustics::c80Db (bandEnergy, sampleRate);
+            m.t30Mid = acoustics::t30Seconds (acoustics::schroederCurveDb (wetBandEnergy), sampleRate);
             m.decayCurveDb = decimated (curve, step);
 
-            auto& zoneWet = zoneWetEnergy[(size_t) m.zone];
-            auto& zoneBand = zoneBandEnergy[(size_t) m.zone];
-            zoneWet.resize (wetEnergy.size(), 0.0);
-            zoneBand.resize (bandEnergy.size(), 0.0);
-            for (size_t i = 0; i < wetEnergy.size(); ++i)
+            auto accumulate = [] (std::vector<double>& sum, const std::vector<double>& add)
             {
-                zoneWet[i] += wetEnergy[i];
-                zoneBand[i] += bandEnergy[i];
-            }
+                sum.resize (add.size(), 0.0);
+                for (size_t i = 0; i < add.size(); ++i)
+                    sum[i] += add[i];
+            };
+            accumulate (zoneWetEnergy[(size_t) m.zone], wetEnergy);
+            accumulate (zoneWetBandEnergy[(size_t) m.zone], wetBandEnergy);
+            accumulate (zoneBandEnergy[(size_t) m.zone], bandEnergy);
             ++zoneChannelCount[(size_t) m.zone];
         }
 
@@ -115,6 +117,7 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
         const auto curve = acoustics::schroederCurveDb (energy);
         m.t30 = acoustics::t30Seconds (curve, sampleRate);
         m.edt = acoustics::edtSeconds (curve, sampleRate);
+        m.t30Mid = acoustics::t30Seconds (acoustics::schroederCurveDb (zoneWetBandEnergy[(size_t) zone]), sampleRate);
         m.wetDb = 10.0 * std::log10 (total / count);
         m.c80 = acoustics::c80Db (zoneBandEnergy[(size_t) zone], sampleRate);
         m.decayCurveDb = decimated (curve, step);
@@ -142,7 +145,8 @@ juce::String ImpulseReport::toTable() const
     text << "Impulse response of \"" << presetName << "\", " << layoutName << " at " << juce::String (sampleRate / 1000.0, 1)
          << " kHz\n";
     text << juce::String ("zone/ch").paddedRight (' ', 10) << juce::String ("set").paddedLeft (' ', 8)
-         << juce::String ("T30").paddedLeft (' ', 9) << juce::String ("EDT").paddedLeft (' ', 9)
+         << juce::String ("T30").paddedLeft (' ', 9) << juce::String ("T30 mid").paddedLeft (' ', 9)
+         << juce::String ("EDT").paddedLeft (' ', 9)
          << juce::String ("C80").paddedLeft (' ', 10) << juce::String ("wet").paddedLeft (' ', 10)
          << juce::String ("tail corr").paddedLeft (' ', 11) << "\n";
 
@@ -155,7 +159,7 @@ juce::String ImpulseReport::toTable() const
             text << juce::String ("no reverb").paddedLeft (' ', 18) << "\n";
             return;
         }
-        text << seconds (m.t30).paddedLeft (' ', 9) << seconds (m.edt).paddedLeft (' ', 9)
+        text << seconds (m.t30).paddedLeft (' ', 9) << seconds (m.t30Mid).paddedLeft (' ', 9) << seconds (m.edt).paddedLeft (' ', 9)
              << (juce::String (m.c80, 1) + " dB").paddedLeft (' ', 10) << (juce::String (m.wetDb, 1) + " dB").paddedLeft (' ', 10);
         if (isZone)
             text << juce::String (m.tailCorrelation, 2).paddedLeft (' ', 11);
@@ -183,6 +187,7 @@ juce::String ImpulseReport::toJson() const
         o->setProperty ("name", m.name);
         o->setProperty ("zone", zoneName (m.zone));
         o->setProperty ("t30Seconds", orNull (m.t30, m.t30 > 0.0));
+        o->setProperty ("t30MidBandSeconds", orNull (m.t30Mid, m.t30Mid > 0.0));
         o->setProperty ("edtSeconds", orNull (m.edt, m.edt > 0.0));
         o->setProperty ("c80Db", orNull (m.c80, m.hasWet));
         o->setProperty ("wetLevelDb", orNull (m.wetDb, m.hasWet));

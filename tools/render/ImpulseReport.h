@@ -17,6 +17,7 @@ struct ImpulseReport
         int zone = 0;          // 0..3, -1 for the LFE
         double t30 = -1.0;     // s, < 0 when not measurable
         double edt = -1.0;     // s
+        double t30Mid = -1.0;  // s, in the 500 Hz to 2 kHz band
         double c80 = 0.0;      // dB
         double wetDb = -200.0; // wet energy against the impulse, dB
         double tailCorrelation = 0.0; // zones: mean over their channel pairs

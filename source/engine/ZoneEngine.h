@@ -77,6 +77,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
+    ToneStrip toneStrip;
     std::array<double, maxEngineChannels> wetPower {};
     std::array<double, maxEngineChannels> wetChunkSum {};
 

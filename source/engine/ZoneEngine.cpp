@@ -448,16 +448,17 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
             float* out = io[k];
             if (out == nullptr)
                 continue;
+            // The blend of two tiny values could turn denormal: flushed like every output sample.
             if (k < 2)
             {
                 const float* ear = k == 0 ? left : right;
                 for (int j = 0; j < n; ++j)
-                    out[j] = keep * out[j] + m * ear[j];
+                    out[j] = flushTiny (keep * out[j] + m * ear[j], static_cast<float> (stateFloor));
             }
             else
             {
                 for (int j = 0; j < n; ++j)
-                    out[j] = keep * out[j]; // every other channel fades to silence
+                    out[j] = flushTiny (keep * out[j], static_cast<float> (stateFloor)); // fades to silence
             }
         }
     }

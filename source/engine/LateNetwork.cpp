@@ -162,16 +162,27 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
             continue;
         }
 
+        // Within a span the phase moves by less than one table step, so the table segment is
+        // looked up only when it changes; the sums below are the same as reading it each time.
         double phase = line.lfoPhase;
+        const double depth = line.lfoDepth;
+        const double centre = line.currentDelay;
+        const double rate = line.lfoRate;
+        int segment = -1;
+        double t0 = 0.0, slope = 0.0;
         for (int j = 0; j < n; ++j)
         {
             // The phase stays in [0, 1), so it is its own fractional part.
             const double p = phase * sineTableSize;
             const int i = static_cast<int> (p);
-            const double t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
-            const double t1 = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))];
-            const auto s = static_cast<float> (t0 + (t1 - t0) * (p - i));
-            const double delay = safeClamp (static_cast<double> (s) * line.lfoDepth + line.currentDelay, 1.0, size - 2.0);
+            if (i != segment)
+            {
+                segment = i;
+                t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
+                slope = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))] - t0;
+            }
+            const auto s = static_cast<float> (t0 + slope * (p - i));
+            const double delay = safeClamp (static_cast<double> (s) * depth + centre, 1.0, size - 2.0);
 
             double position = static_cast<double> ((start + j) & mask) - delay;
             if (position < 0.0)
@@ -181,7 +192,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
             const double b = buffer[(whole + 1) & mask];
             lineReads[j][k] = a + (b - a) * (position - whole);
 
-            phase += line.lfoRate;
+            phase += rate;
             if (phase >= 1.0)
                 phase -= 1.0;
         }

@@ -116,21 +116,70 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
 
         auto& ch = channels[static_cast<size_t> (c)];
         const float* in = inputs[c];
-        if (! ch.active || in == nullptr)
+        if (! ch.active || in == nullptr || ch.ring.empty())
         {
             std::fill (out, out + numSamples, 0.0f);
             continue;
         }
 
-        for (int j = 0; j < numSamples; ++j)
+        for (int offset = 0; offset < numSamples;)
         {
-            ch.ring.push (flushTiny (in[j], delayMemoryFloor));
-            double sum = 0.0;
-            for (int k = 0; k < numTaps; ++k)
-                sum += static_cast<double> (ch.taps[static_cast<size_t> (k)].gain) * ch.ring.read (ch.reads[static_cast<size_t> (k)]);
-            out[j] = static_cast<float> (sum);
+            const int n = std::min (numSamples - offset, independentSpan (ch));
+            processSpan (ch, in + offset, n, out + offset);
+            offset += n;
         }
     }
+}
+
+int EarlyReflectionBank::independentSpan (const EarlyReflectionChannel& ch) noexcept
+{
+    // A span writes all its inputs before the taps read, so the oldest read must stay clear of
+    // the ring positions the span overwrites.
+    int longest = 1;
+    for (const auto& r : ch.reads)
+        longest = std::max (longest, r.offset);
+    return std::clamp (ch.ring.size() - longest - 2, 1, maxSpan);
+}
+
+void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept
+{
+    float* buffer = ch.ring.data();
+    const int size = ch.ring.size();
+    const int mask = ch.ring.getMask();
+    const int start = ch.ring.getWritePosition();
+
+    for (int j = 0; j < n; ++j)
+        buffer[(start + j) & mask] = flushTiny (in[j], delayMemoryFloor);
+    ch.ring.setWritePosition (start + n);
+
+    // Sample j reads as if written up to start + j: a tap heard d - 1 samples late reads
+    // positions start + j + 1 - offset and the one after (weighted 0 when the delay is whole).
+    for (int j = 0; j < n; ++j)
+        spanSum[j] = 0.0;
+    for (int k = 0; k < numTaps; ++k)
+    {
+        const auto& read = ch.reads[static_cast<size_t> (k)];
+        const double gain = ch.taps[static_cast<size_t> (k)].gain;
+        const double fraction = read.fraction;
+        const int first = (start + 1 - read.offset) & mask;
+        const int straight = std::clamp (size - 1 - first, 0, n); // no wrap for j below this
+
+        const float* base = buffer + first;
+        for (int j = 0; j < straight; ++j)
+        {
+            const double a = base[j];
+            const double b = base[j + 1];
+            spanSum[j] += gain * (a + (b - a) * fraction);
+        }
+        for (int j = straight; j < n; ++j)
+        {
+            const double a = buffer[(first + j) & mask];
+            const double b = buffer[(first + j + 1) & mask];
+            spanSum[j] += gain * (a + (b - a) * fraction);
+        }
+    }
+    for (int j = 0; j < n; ++j)
+        out[j] = static_cast<float> (spanSum[j]);
 }
 
 void EarlyReflectionBank::reset() noexcept

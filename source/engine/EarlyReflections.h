@@ -46,7 +46,12 @@ public:
     static double channelOffsetMs (int channelIndex, int32_t zone);
 
 private:
+    static constexpr int maxSpan = 256;
+    static int independentSpan (const EarlyReflectionChannel& ch) noexcept;
+    void processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept;
+
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;
+    double spanSum[maxSpan] = {};
     double sampleRate = 48000.0;
     float builtRoomSize = -1.0f;
     int numChannels = 1;

@@ -18,19 +18,25 @@ const std::array<float, sineTableSize>& sineTable()
     return table;
 }
 
-// Natural-order Walsh-Hadamard transform, scaled to stay energy preserving.
+// Natural-order Walsh-Hadamard transform (butterflies of stride 1, 2, then 4), scaled to stay
+// energy preserving. Written out: the loop form costs several times more.
 inline void hadamard8 (double* v) noexcept
 {
-    for (int stride = 1; stride < 8; stride *= 2)
-        for (int start = 0; start < 8; start += 2 * stride)
-            for (int i = start; i < start + stride; ++i)
-            {
-                const double a = v[i], b = v[i + stride];
-                v[i] = a + b;
-                v[i + stride] = a - b;
-            }
-    for (int i = 0; i < 8; ++i)
-        v[i] *= 0.35355339059327373;
+    const double a0 = v[0] + v[1], a1 = v[0] - v[1], a2 = v[2] + v[3], a3 = v[2] - v[3];
+    const double a4 = v[4] + v[5], a5 = v[4] - v[5], a6 = v[6] + v[7], a7 = v[6] - v[7];
+
+    const double b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
+    const double b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+
+    constexpr double scale = 0.35355339059327373; // 1/sqrt(8)
+    v[0] = (b0 + b4) * scale;
+    v[4] = (b0 - b4) * scale;
+    v[1] = (b1 + b5) * scale;
+    v[5] = (b1 - b5) * scale;
+    v[2] = (b2 + b6) * scale;
+    v[6] = (b2 - b6) * scale;
+    v[3] = (b3 + b7) * scale;
+    v[7] = (b3 - b7) * scale;
 }
 } // namespace
 
@@ -149,24 +155,34 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     {
         auto& line = lines[idx (k)];
         const float* buffer = line.ring.data();
-        double* reads = lineReads[k];
         if (line.ring.empty())
         {
             for (int j = 0; j < n; ++j)
-                reads[j] = 0.0;
+                lineReads[j][k] = 0.0;
             continue;
         }
 
+        // Within a span the phase moves by less than one table step, so the table segment is
+        // looked up only when it changes; the sums below are the same as reading it each time.
         double phase = line.lfoPhase;
+        const double depth = line.lfoDepth;
+        const double centre = line.currentDelay;
+        const double rate = line.lfoRate;
+        int segment = -1;
+        double t0 = 0.0, slope = 0.0;
         for (int j = 0; j < n; ++j)
         {
             // The phase stays in [0, 1), so it is its own fractional part.
             const double p = phase * sineTableSize;
             const int i = static_cast<int> (p);
-            const double t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
-            const double t1 = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))];
-            const auto s = static_cast<float> (t0 + (t1 - t0) * (p - i));
-            const double delay = safeClamp (static_cast<double> (s) * line.lfoDepth + line.currentDelay, 1.0, size - 2.0);
+            if (i != segment)
+            {
+                segment = i;
+                t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
+                slope = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))] - t0;
+            }
+            const auto s = static_cast<float> (t0 + slope * (p - i));
+            const double delay = safeClamp (static_cast<double> (s) * depth + centre, 1.0, size - 2.0);
 
             double position = static_cast<double> ((start + j) & mask) - delay;
             if (position < 0.0)
@@ -174,43 +190,61 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
             const int whole = static_cast<int> (position);
             const double a = buffer[whole & mask];
             const double b = buffer[(whole + 1) & mask];
-            reads[j] = a + (b - a) * (position - whole);
+            lineReads[j][k] = a + (b - a) * (position - whole);
 
-            phase += line.lfoRate;
+            phase += rate;
             if (phase >= 1.0)
                 phase -= 1.0;
         }
         line.lfoPhase = phase;
     }
 
-    // 2. Damping, outputs and the feedback matrix, sample by sample.
+    // 2. Damping, outputs and the feedback matrix, sample by sample, on local copies of the
+    //    line states so that the eight lines can be computed side by side.
+    double state[numLines], feedback[numLines], sign[numLines];
+    for (int k = 0; k < numLines; ++k)
+    {
+        state[k] = lines[idx (k)].dampingState;
+        feedback[k] = lines[idx (k)].feedbackGain;
+        sign[k] = lines[idx (k)].inputSign;
+    }
+    const double damping = dampingCoefficient;
+    double taps[maxOutputs][numLines];
+    for (int r = 0; r < maxOutputs; ++r)
+        for (int k = 0; k < numLines; ++k)
+            taps[r][k] = outputTaps[r][k];
+
     for (int j = 0; j < n; ++j)
     {
+        const double* reads = lineReads[j];
         double g[numLines];
         for (int k = 0; k < numLines; ++k)
         {
-            auto& line = lines[idx (k)];
-            line.dampingState = flushTiny (line.dampingState + (lineReads[k][j] - line.dampingState) * dampingCoefficient, stateFloor);
-            g[k] = line.dampingState * line.feedbackGain;
+            const double next = state[k] + (reads[k] - state[k]) * damping;
+            state[k] = std::fabs (next) < stateFloor ? 0.0 : next;
+            g[k] = state[k] * feedback[k];
         }
 
         for (int r = 0; r < count; ++r)
         {
             double sum = 0.0;
             for (int k = 0; k < numLines; ++k)
-                sum += static_cast<double> (outputTaps[r][k]) * g[k];
+                sum += taps[r][k] * g[k];
             outputs[r][offset + j] = static_cast<float> (sum * outputGain);
         }
 
         hadamard8 (g);
 
-        const float x = input[offset + j];
+        const double x = input[offset + j];
         for (int k = 0; k < numLines; ++k)
         {
-            const auto w = static_cast<float> (static_cast<double> (lines[idx (k)].inputSign * x) + g[k]);
-            lineWrites[k][j] = flushTiny (w, delayMemoryFloor);
+            const auto w = static_cast<float> (sign[k] * x + g[k]);
+            lineWrites[k][j] = std::fabs (w) < delayMemoryFloor ? 0.0f : w;
         }
     }
+
+    for (int k = 0; k < numLines; ++k)
+        lines[idx (k)].dampingState = state[k];
 
     // 3. Writes, one line at a time.
     for (int k = 0; k < numLines; ++k)

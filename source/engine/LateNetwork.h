@@ -60,7 +60,7 @@ private:
     static constexpr int maxSpan = 256;
 
     std::array<Line, numLines> lines;
-    double lineReads[numLines][maxSpan] = {};
+    double lineReads[maxSpan][numLines] = {};  // sample-major, so a sample's eight reads sit together
     float lineWrites[numLines][maxSpan] = {};
     float outputTaps[maxOutputs][numLines] = {};
     double sampleRate = 48000.0;

@@ -319,6 +319,20 @@ void ZoneEngine::processChunk (float* const* io, int n)
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
+    const ZoneTone* stripTones[maxEngineChannels] = {};
+    ChannelToneStates* stripStates[maxEngineChannels] = {};
+    int stripZone[maxEngineChannels] = {};
+    const float* stripLate[maxEngineChannels] = {};
+    for (int k = 0; k < activeCount; ++k)
+    {
+        const int m = activeList[static_cast<size_t> (k)];
+        stripZone[k] = channelZone[static_cast<size_t> (m)];
+        stripTones[k] = &zoneTones[static_cast<size_t> (stripZone[k])];
+        stripStates[k] = &toneStates[static_cast<size_t> (m)];
+        stripLate[k] = lateBuffers[static_cast<size_t> (m)].data();
+    }
+    toneStrip.load (activeCount, stripTones, stripStates);
+
     for (int j = 0; j < n; ++j)
     {
         double power = 0.0;
@@ -329,26 +343,24 @@ void ZoneEngine::processChunk (float* const* io, int n)
         }
         const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
 
-        float earlyTone[maxEngineChannels] = {};
-        float lateTone[maxEngineChannels] = {};
+        float earlyIn[maxEngineChannels], lateIn[maxEngineChannels];
+        for (int k = 0; k < activeCount; ++k)
+        {
+            earlyIn[k] = early[activeList[static_cast<size_t> (k)]][j];
+            lateIn[k] = stripLate[k][j];
+        }
+        float earlyTone[maxEngineChannels], lateTone[maxEngineChannels];
+        toneStrip.process (earlyIn, lateIn, earlyTone, lateTone);
+
         float zoneEarlySum[numZones] = {};
         float zoneLateSum[numZones] = {};
         float roomEarlySum = 0.0f, roomLateSum = 0.0f;
         for (int k = 0; k < activeCount; ++k)
         {
-            const int m = activeList[static_cast<size_t> (k)];
-            const auto z = static_cast<size_t> (channelZone[static_cast<size_t> (m)]);
-            const auto& tone = zoneTones[z];
-            auto& states = toneStates[static_cast<size_t> (m)];
-
-            const double e = states.erHighPass.process (tone.highPass, states.erLowPass.process (tone.lowPass, early[m][j] * tone.erGain));
-            const double l = states.lateHighPass.process (tone.highPass, states.lateLowPass.process (tone.lowPass, lateBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] * tone.lateGain));
-            earlyTone[m] = static_cast<float> (e);
-            lateTone[m] = static_cast<float> (l);
-            zoneEarlySum[z] += earlyTone[m];
-            zoneLateSum[z] += lateTone[m];
-            roomEarlySum += earlyTone[m];
-            roomLateSum += lateTone[m];
+            zoneEarlySum[stripZone[k]] += earlyTone[k];
+            zoneLateSum[stripZone[k]] += lateTone[k];
+            roomEarlySum += earlyTone[k];
+            roomLateSum += lateTone[k];
         }
         const float roomEarlyMean = activeCount > 0 ? roomEarlySum / static_cast<float> (activeCount) : 0.0f;
         const float roomLateMean = activeCount > 0 ? roomLateSum / static_cast<float> (activeCount) : 0.0f;
@@ -364,9 +376,9 @@ void ZoneEngine::processChunk (float* const* io, int n)
         for (int k = 0; k < activeCount; ++k)
         {
             const int m = activeList[static_cast<size_t> (k)];
-            const auto z = channelZone[static_cast<size_t> (m)];
-            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[m];
-            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[m]) * duckGain;
+            const auto z = stripZone[k];
+            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[k];
+            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[k]) * duckGain;
             double wet = wetScale * (earlyOut + lateOut);
 
             earlyTap += dry[m][j] * dryGain + wetTap * earlyOut;
@@ -379,6 +391,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
         if (activeCount > 0)
             clarity.measure (earlyTap / activeCount, lateTap / activeCount);
     }
+
+    toneStrip.store (stripStates);
 
     // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
     for (int m = 0; m < processedChannels; ++m)
@@ -434,16 +448,17 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
             float* out = io[k];
             if (out == nullptr)
                 continue;
+            // The blend of two tiny values could turn denormal: flushed like every output sample.
             if (k < 2)
             {
                 const float* ear = k == 0 ? left : right;
                 for (int j = 0; j < n; ++j)
-                    out[j] = keep * out[j] + m * ear[j];
+                    out[j] = flushTiny (keep * out[j] + m * ear[j], static_cast<float> (stateFloor));
             }
             else
             {
                 for (int j = 0; j < n; ++j)
-                    out[j] = keep * out[j]; // every other channel fades to silence
+                    out[j] = flushTiny (keep * out[j], static_cast<float> (stateFloor)); // fades to silence
             }
         }
     }

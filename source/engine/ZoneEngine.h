@@ -24,6 +24,10 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize, OutputLayout layout);
     void setSettings (const EngineSettings& newSettings);
+    // Processes the host buffer in place. Never touches more than the host's channels: a count
+    // that matches no layout keeps the layout, processes the channels both have, and
+    // re-prepares only when the host count changes again. Non-finite (or absurdly loud) input
+    // samples are taken as silence; with bypass set the buffer is left exactly as it came.
     void processBlock (float* const* channels, int numChannels, int numSamples);
     void reset();
     void resetMeters();
@@ -77,6 +81,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
+    ToneStrip toneStrip;
     std::array<double, maxEngineChannels> wetPower {};
     std::array<double, maxEngineChannels> wetChunkSum {};
 

@@ -29,3 +29,52 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker);
 constexpr double zoneShare = 0.65;
 constexpr double roomShare = 0.35;
 constexpr double wetScale = 2.0;
+
+// The tone stage of all active channels side by side for one chunk: each channel's zone levels
+// and filters gathered into arrays so that one sample of every channel is filtered in a single
+// pass (the same arithmetic per channel as BiquadState::process).
+class ToneStrip
+{
+public:
+    static constexpr int maxChannels = 12;
+
+    // channelZones/states: per strip slot, the channel's zone tone and its four filter states.
+    void load (int count, const ZoneTone* const* tones, const ChannelToneStates* const* states) noexcept;
+    void store (ChannelToneStates* const* states) const noexcept;
+
+    // One sample: early and late inputs per slot in, levelled and filtered signals out.
+    void process (const float* earlyIn, const float* lateIn, float* earlyOut, float* lateOut) noexcept
+    {
+        for (int k = 0; k < size; ++k)
+        {
+            earlyOut[k] = static_cast<float> (highPass (erHigh, k, lowPass (erLow, k, earlyIn[k] * erGain[k])));
+            lateOut[k] = static_cast<float> (highPass (lateHigh, k, lowPass (lateLow, k, lateIn[k] * lateGain[k])));
+        }
+    }
+
+private:
+    struct States
+    {
+        double s1[maxChannels] = {};
+        double s2[maxChannels] = {};
+    };
+    struct Coefficients
+    {
+        double b0[maxChannels] = {}, b1[maxChannels] = {}, b2[maxChannels] = {}, a1[maxChannels] = {}, a2[maxChannels] = {};
+    };
+
+    static double step (const Coefficients& c, States& s, int k, double x) noexcept
+    {
+        const double y = c.b0[k] * x + s.s1[k];
+        s.s1[k] = c.b1[k] * x - c.a1[k] * y + s.s2[k];
+        s.s2[k] = c.b2[k] * x - c.a2[k] * y;
+        return y;
+    }
+    double lowPass (States& s, int k, double x) noexcept { return step (low, s, k, x); }
+    double highPass (States& s, int k, double x) noexcept { return step (high, s, k, x); }
+
+    int size = 0;
+    double erGain[maxChannels] = {}, lateGain[maxChannels] = {};
+    Coefficients low, high;
+    States erLow, erHigh, lateLow, lateHigh;
+};

@@ -152,6 +152,7 @@ int main (int argc, char** argv)
     editor->timerCallback();
     ok = snapshot (*editor, folder.getChildFile ("detail.png")) && ok;
 
+    processor.editorBeingDeleted (editor);
     created.reset();
     processor.releaseResources();
     return ok ? 0 : 1;

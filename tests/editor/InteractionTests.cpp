@@ -27,7 +27,6 @@ TEST_F (EditorFixture, CompactClickOnRearOpensDetailWithTheRearKnobs)
     EXPECT_EQ (e.zoneControls[2].knobs[0]->getBounds(), juce::Rectangle<int> (262, 380, 104, 116));
     EXPECT_TRUE (e.roomSizeKnob.isVisible());
 
-    // A second click on the lit button keeps it lit: the click never toggles by itself.
     click (e.zoneButtons[2]);
     EXPECT_TRUE (e.zoneButtons[2].getToggleState());
 

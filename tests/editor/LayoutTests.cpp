@@ -84,6 +84,15 @@ TEST_F (EditorFixture, CompactModeGeometry)
             EXPECT_FALSE (knob->isVisible());
     EXPECT_EQ (e.topBar.detailButton.getButtonText(), "DETAIL");
     EXPECT_TRUE (e.brandPanel.compact);
+
+    // Narrower than the layout was drawn for: no negative sizes.
+    e.setSize (700, 400);
+    EXPECT_EQ (e.contentWidth(), 412);
+    EXPECT_EQ (e.zoneMeters[0].getWidth(), 0);
+    e.setSize (200, 400);
+    EXPECT_EQ (e.contentWidth(), 0);
+    EXPECT_EQ (e.topBar.getWidth(), 0);
+    EXPECT_TRUE (editortest::render (e).isValid());
 }
 
 TEST_F (EditorFixture, DetailModeGeometryWithFrontOpen)

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include <array>
 
@@ -193,7 +194,7 @@ bool HalvornOrielVaultProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* HalvornOrielVaultProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HalvornOrielVaultEditor (*this);
 }
 
 bool HalvornOrielVaultProcessor::hasEditor() const { return true; }

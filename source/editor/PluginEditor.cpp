@@ -1,0 +1,271 @@
+#include "PluginEditor.h"
+
+#include "ParameterLayout.h"
+#include "PluginProcessor.h"
+#include "ReverbProduct.h"
+
+namespace
+{
+hvui::BarMeter makeZoneMeter() { return { hvui::BarMeter::horizontal, 0.0f, 100.0f }; }
+} // namespace
+
+HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& owner)
+    : juce::AudioProcessorEditor (owner),
+      processor (owner),
+      parameters (owner.parameters),
+      lookAndFeel (hvui::Palette::accent, hvui::Palette::paper),
+      brandPanel (reverbProduct()),
+      bypassToggle (parameters, "bypass", "BYPASS", "danger"),
+      preDelayKnob (parameters, "masterPreDelay", "Pre-Delay", {}),
+      decayKnob (parameters, "masterReverbTime", "Decay", {}),
+      mixKnob (parameters, "dryWet", "Mix", {}),
+      zoneMeters { { makeZoneMeter(), makeZoneMeter(), makeZoneMeter(), makeZoneMeter() } },
+      binauralToggle (parameters, "binauralPreview", "BINAURAL PREVIEW", "accent"),
+      zoneLinkToggle (parameters, "zoneLink", "ZONE LINK", "accent"),
+      resetMetersButton ("RESET METERS"),
+      clarityReadout ("Clarity  C80"),
+      guardMeter (hvui::BarMeter::bipolar, 0.0f, -12.0f),
+      clarityGuardToggle (parameters, "clarityGuard", "CLARITY GUARD", "accent"),
+      guardThresholdKnob (parameters, "clarityThreshold", "Guard Threshold", {}),
+      maxDuckKnob (parameters, "clarityDuck", "Max Duck", {}),
+      roomSizeKnob (parameters, "roomSize", "Room Size", {}),
+      erCrossfeedKnob (parameters, "erCrossfeed", "ER Crossfeed", {}),
+      lateCrossfeedKnob (parameters, "lateCrossfeed", "Late Crossfeed", {}),
+      outputKnob (parameters, "outputTrim", "Output", {}),
+      duckerToggle (parameters, "duckerOn", "DUCKER", "accent"),
+      duckerThresholdKnob (parameters, "duckerThreshold", "Ducker Threshold", {}),
+      duckerDepthKnob (parameters, "duckerDepth", "Ducker Depth", {}),
+      duckerReleaseKnob (parameters, "duckerRelease", "Ducker Release", {}),
+      lfeSegment (parameters, "lfeMode", {})
+{
+    setLookAndFeel (&lookAndFeel);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 250);
+
+    addAndMakeVisible (brandPanel);
+    addAndMakeVisible (topBar);
+
+    presetBox.addItemList (presetChoiceNames(), 1);
+    presetBox.setTooltip ("Factory preset");
+    presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (parameters, "preset",
+                                                                                                 presetBox);
+
+    topBar.leftSlot = &presetBox;
+    topBar.addAndMakeVisible (presetBox);
+    topBar.resized();
+    topBar.rightSlot = &bypassToggle;
+    topBar.addAndMakeVisible (bypassToggle);
+    topBar.resized();
+
+    wireTopBar();
+    topBar.setSelectedSlot (processor.abSlots.activeSlot);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &preDelayKnob, &decayKnob, &mixKnob, &binauralToggle,
+                                                             &zoneLinkToggle, &resetMetersButton, &clarityReadout,
+                                                             &clarityGuardToggle, &guardMeter })
+        addAndMakeVisible (c);
+
+    for (int z = 0; z < numZones; ++z)
+    {
+        auto& button = zoneButtons[(size_t) z];
+        button.setButtonText (zoneButtonCaption (z));
+        hvui::setRole (button, "accent");
+        // Lit only by selectZone, never by the click itself.
+        button.setClickingTogglesState (false);
+        button.onClick = [this, z] { selectZone (z); };
+        addAndMakeVisible (button);
+
+        auto& meter = zoneMeters[(size_t) z];
+        meter.colour = hvui::Palette::accent;
+        meter.repaint();
+        addAndMakeVisible (meter);
+    }
+
+    binauralToggle.setTooltip ("Binaural preview: the multichannel output is folded down to L/R only");
+    clarityGuardToggle.setTooltip ("Ducks 200-800 Hz of the Surround and Height reverb while C80 is under the threshold");
+    resetMetersButton.setTooltip ("Clear the peak holds and the C80 history. Processing is not affected.");
+    resetMetersButton.onClick = [this] { processor.requestMeterReset(); };
+
+    for (auto* c : detailControls())
+        addChildComponent (c);
+
+    buildZoneControls();
+
+    setResizable (false, false);
+    setExpanded (processor.uiExpanded);
+    setOpaque (true);
+    startTimer (refreshIntervalMs);
+}
+
+HalvornOrielVaultEditor::~HalvornOrielVaultEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+std::array<juce::Component*, 11> HalvornOrielVaultEditor::detailControls() noexcept
+{
+    return { &guardThresholdKnob, &maxDuckKnob,         &roomSizeKnob,    &erCrossfeedKnob,
+             &lateCrossfeedKnob,  &outputKnob,          &duckerToggle,    &duckerThresholdKnob,
+             &duckerDepthKnob,    &duckerReleaseKnob,   &lfeSegment };
+}
+
+void HalvornOrielVaultEditor::buildZoneControls()
+{
+    for (int z = 0; z < numZones; ++z)
+    {
+        auto& controls = zoneControls[(size_t) z];
+        const auto addKnob = [this, &controls] (ZoneSlot slot, int zone, const char* label)
+        {
+            controls.knobs.push_back (std::make_unique<hvui::Knob> (parameters, zoneParameterId (zone, slot), label,
+                                                                    juce::String()));
+            addChildComponent (*controls.knobs.back());
+        };
+
+        if (zoneHasSlot (z, ZoneSlot::preDelayR))
+        {
+            addKnob (ZoneSlot::preDelay, z, "Pre-Delay L");
+            addKnob (ZoneSlot::preDelayR, z, "Pre-Delay R");
+        }
+        else
+        {
+            addKnob (ZoneSlot::preDelay, z, "Pre-Delay");
+        }
+
+        addKnob (ZoneSlot::er, z, "ER Level");
+        addKnob (ZoneSlot::late, z, "Late Level");
+        addKnob (ZoneSlot::decay, z, "Reverb Time");
+        addKnob (ZoneSlot::lowCut, z, "Low Cut");
+        addKnob (ZoneSlot::highCut, z, "High Cut");
+
+        if (zoneHasSlot (z, ZoneSlot::preDelayLink))
+        {
+            controls.link = std::make_unique<hvui::Toggle> (parameters, zoneParameterId (z, ZoneSlot::preDelayLink),
+                                                            "PRE-DELAY L/R LINK", "accent");
+            addChildComponent (*controls.link);
+        }
+    }
+}
+
+juce::String HalvornOrielVaultEditor::zoneButtonCaption (int zone)
+{
+    switch (zone)
+    {
+        case 0: return juce::String (juce::CharPointer_UTF8 ("L \xc2\xb7 C \xc2\xb7 R"));
+        case 1: return "SURROUND";
+        case 2: return "REAR";
+        case 3: return "HEIGHT";
+        default: return {};
+    }
+}
+
+bool HalvornOrielVaultEditor::isZonePresent (OutputLayout layout, int zone)
+{
+    const auto channels = channelCountForLayout (layout);
+    for (int c = 0; c < channels; ++c)
+        if (speakerInfo (layout, c).zone == zone)
+            return true;
+    return false;
+}
+
+void HalvornOrielVaultEditor::setExpanded (bool shouldExpand)
+{
+    expanded = shouldExpand;
+    processor.uiExpanded = shouldExpand;
+
+    brandPanel.compact = ! shouldExpand;
+    brandPanel.repaint();
+
+    const juce::String detailText (shouldExpand ? "COMPACT" : "DETAIL");
+    if (topBar.detailButton.getButtonText() != detailText)
+    {
+        topBar.detailButton.setButtonText (detailText);
+        topBar.detailButton.repaint();
+    }
+
+    for (auto& zone : zoneControls)
+    {
+        for (auto& knob : zone.knobs)
+            knob->setVisible (shouldExpand);
+        if (zone.link != nullptr)
+            zone.link->setVisible (shouldExpand);
+    }
+    for (auto* c : detailControls())
+        c->setVisible (shouldExpand);
+
+    if (shouldExpand)
+        setSize (detailWidth, detailHeight);
+    else
+        setSize (compactWidth, compactHeight);
+
+    layoutZoneControls();
+    resized();
+    repaint();
+}
+
+void HalvornOrielVaultEditor::layoutZoneControls()
+{
+    for (int z = 0; z < numZones; ++z)
+    {
+        const bool selected = z == selectedZone;
+        const bool enabled = selected && isZonePresent (view.layoutCode, z);
+        auto& controls = zoneControls[(size_t) z];
+
+        for (size_t k = 0; k < controls.knobs.size(); ++k)
+        {
+            auto& knob = *controls.knobs[k];
+            knob.setBounds (contentLeft + 116 * (int) k, 380, 104, 116);
+            knob.setVisible (expanded && selected);
+            knob.setEnabled (enabled);
+        }
+
+        if (controls.link != nullptr)
+        {
+            controls.link->setBounds (378, 500, 150, 24);
+            controls.link->setVisible (expanded && selected && z == 1);
+        }
+    }
+}
+
+void HalvornOrielVaultEditor::resized()
+{
+    const int H = getHeight();
+    const int cw = contentWidth();
+
+    brandPanel.setBounds (0, 0, 236, H);
+    topBar.setBounds (contentLeft, 18, cw, 32);
+
+    preDelayKnob.setBounds (262, 86, 104, 116);
+    decayKnob.setBounds (378, 86, 104, 116);
+    mixKnob.setBounds (494, 86, 104, 116);
+
+    for (int i = 0; i < numZones; ++i)
+    {
+        zoneMeters[(size_t) i].setBounds (758, 96 + 32 * i, juce::jmax (0, cw - 558), 12);
+        zoneButtons[(size_t) i].setBounds (262 + 112 * i, 246, 112, 30);
+    }
+
+    clarityReadout.setBounds (732, 246, 140, 76);
+    clarityGuardToggle.setBounds (882, 246, 150, 30);
+    guardMeter.setBounds (882, 288, 150, 12);
+    binauralToggle.setBounds (262, 292, 200, 30);
+    zoneLinkToggle.setBounds (472, 292, 120, 30);
+    resetMetersButton.setBounds (602, 292, 120, 30);
+
+    // Compact mode leaves the hidden detail controls where they were.
+    if (! expanded)
+        return;
+
+    roomSizeKnob.setBounds (1082, 380, 104, 116);
+    erCrossfeedKnob.setBounds (1198, 380, 104, 116);
+    lateCrossfeedKnob.setBounds (1082, 502, 104, 116);
+    outputKnob.setBounds (1198, 502, 104, 116);
+    duckerToggle.setBounds (262, 552, 120, 30);
+    duckerThresholdKnob.setBounds (262, 584, 104, 116);
+    duckerDepthKnob.setBounds (378, 584, 104, 116);
+    duckerReleaseKnob.setBounds (494, 584, 104, 116);
+    guardThresholdKnob.setBounds (642, 584, 104, 116);
+    maxDuckKnob.setBounds (758, 584, 104, 116);
+    lfeSegment.setBounds (262, 740, 240, 30);
+
+    layoutZoneControls();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "Hvui.h"
+#include "Layout.h"
+#include "MeterView.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class HalvornOrielVaultProcessor;
+
+// One text the editor paints itself, exactly as drawn (case included), never ellipsised.
+struct PaintedText
+{
+    juce::String text;
+    juce::Rectangle<float> area;
+    juce::Justification justification;
+    juce::Colour colour;
+    juce::Font font;
+};
+
+// A section heading: its text, upper-cased when drawn, followed by a rule to the area's end.
+struct SectionHeading
+{
+    juce::String text;
+    juce::Rectangle<float> area;
+};
+
+// The knobs of one zone, in screen order, and the zone's pre-delay link switch if it has one.
+struct ZoneControls
+{
+    std::vector<std::unique_ptr<hvui::Knob>> knobs;
+    std::unique_ptr<hvui::Toggle> link;
+};
+
+// The plug-in window: a fixed compact size with the global controls and a fixed detail size
+// that adds the selected zone's knobs and the room, ducker, clarity guard and LFE controls.
+// Reads the processor's parameters and meter snapshot only; never the engine.
+class HalvornOrielVaultEditor : public juce::AudioProcessorEditor,
+                                public juce::Timer
+{
+public:
+    explicit HalvornOrielVaultEditor (HalvornOrielVaultProcessor&);
+    ~HalvornOrielVaultEditor() override;
+
+    static constexpr int compactWidth = 1060, compactHeight = 456;
+    static constexpr int detailWidth = 1320, detailHeight = 846;
+    static constexpr int contentLeft = 262;
+    static constexpr int refreshIntervalMs = 50;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Public so a host-less driver (tests, the snapshot tool) can tick the display itself.
+    void timerCallback() override;
+    void refreshFromProcessor();
+
+    void setExpanded (bool shouldExpand);
+    void layoutZoneControls();
+    void selectZone (int zone);
+
+    int contentWidth() const noexcept { return juce::jmax (0, getWidth() - 288); }
+
+    // What paint draws besides the controls, built afresh from the current view and mode.
+    std::vector<SectionHeading> sectionHeadings() const;
+    std::vector<PaintedText> paintedTexts() const;
+
+    static juce::String zoneButtonCaption (int zone);
+    static juce::String zoneTitle (int zone);
+    static bool isZonePresent (OutputLayout layout, int zone);
+
+    static constexpr int numZones = 4;
+
+    HalvornOrielVaultProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
+
+    hvui::LookAndFeel lookAndFeel;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    hvui::BrandPanel brandPanel;
+    hvui::TopBar topBar;
+    juce::ComboBox presetBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
+    hvui::Toggle bypassToggle;
+
+    hvui::Knob preDelayKnob;
+    hvui::Knob decayKnob;
+    hvui::Knob mixKnob;
+
+    std::array<hvui::BarMeter, numZones> zoneMeters;
+    std::array<juce::TextButton, numZones> zoneButtons;
+
+    hvui::Toggle binauralToggle;
+    hvui::Toggle zoneLinkToggle;
+    juce::TextButton resetMetersButton;
+
+    hvui::Readout clarityReadout;
+    hvui::BarMeter guardMeter;
+    hvui::Toggle clarityGuardToggle;
+    hvui::Knob guardThresholdKnob;
+    hvui::Knob maxDuckKnob;
+
+    std::array<ZoneControls, numZones> zoneControls;
+
+    hvui::Knob roomSizeKnob;
+    hvui::Knob erCrossfeedKnob;
+    hvui::Knob lateCrossfeedKnob;
+    hvui::Knob outputKnob;
+    hvui::Toggle duckerToggle;
+    hvui::Knob duckerThresholdKnob;
+    hvui::Knob duckerDepthKnob;
+    hvui::Knob duckerReleaseKnob;
+    hvui::ChoiceSegment lfeSegment;
+
+    int selectedZone = 0;
+    bool expanded = false;
+    MeterView view;
+
+private:
+    // The controls only detail mode shows, besides the zone knobs.
+    std::array<juce::Component*, 11> detailControls() noexcept;
+
+    void buildZoneControls();
+    void wireTopBar();
+    static void drawSectionHeading (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornOrielVaultEditor)
+};

@@ -1,0 +1,302 @@
+// Construction and geometry: which controls exist, what they are bound to, their stacking
+// order and every child's rectangle in both window modes.
+
+#include "EditorTestSupport.h"
+
+namespace
+{
+using juce::Rectangle;
+
+struct Placement
+{
+    juce::String name;
+    juce::Component* component;
+    Rectangle<int> bounds;
+};
+
+// The children that both modes place; cw is the content width.
+std::vector<Placement> globalPlacements (HalvornOrielVaultEditor& e, int H, int cw)
+{
+    std::vector<Placement> rows {
+        { "brandPanel", &e.brandPanel, { 0, 0, 236, H } },
+        { "topBar", &e.topBar, { 262, 18, cw, 32 } },
+        { "preDelayKnob", &e.preDelayKnob, { 262, 86, 104, 116 } },
+        { "decayKnob", &e.decayKnob, { 378, 86, 104, 116 } },
+        { "mixKnob", &e.mixKnob, { 494, 86, 104, 116 } },
+        { "clarityReadout", &e.clarityReadout, { 732, 246, 140, 76 } },
+        { "clarityGuardToggle", &e.clarityGuardToggle, { 882, 246, 150, 30 } },
+        { "guardMeter", &e.guardMeter, { 882, 288, 150, 12 } },
+        { "binauralToggle", &e.binauralToggle, { 262, 292, 200, 30 } },
+        { "zoneLinkToggle", &e.zoneLinkToggle, { 472, 292, 120, 30 } },
+        { "resetMetersButton", &e.resetMetersButton, { 602, 292, 120, 30 } },
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        rows.push_back ({ "zoneMeters[" + juce::String (i) + "]", &e.zoneMeters[(size_t) i],
+                          { 758, 96 + 32 * i, cw - 558, 12 } });
+        rows.push_back ({ "zoneButtons[" + juce::String (i) + "]", &e.zoneButtons[(size_t) i],
+                          { 262 + 112 * i, 246, 112, 30 } });
+    }
+    return rows;
+}
+
+std::vector<Placement> detailPlacements (HalvornOrielVaultEditor& e)
+{
+    return {
+        { "roomSizeKnob", &e.roomSizeKnob, { 1082, 380, 104, 116 } },
+        { "erCrossfeedKnob", &e.erCrossfeedKnob, { 1198, 380, 104, 116 } },
+        { "lateCrossfeedKnob", &e.lateCrossfeedKnob, { 1082, 502, 104, 116 } },
+        { "outputKnob", &e.outputKnob, { 1198, 502, 104, 116 } },
+        { "duckerToggle", &e.duckerToggle, { 262, 552, 120, 30 } },
+        { "duckerThresholdKnob", &e.duckerThresholdKnob, { 262, 584, 104, 116 } },
+        { "duckerDepthKnob", &e.duckerDepthKnob, { 378, 584, 104, 116 } },
+        { "duckerReleaseKnob", &e.duckerReleaseKnob, { 494, 584, 104, 116 } },
+        { "guardThresholdKnob", &e.guardThresholdKnob, { 642, 584, 104, 116 } },
+        { "maxDuckKnob", &e.maxDuckKnob, { 758, 584, 104, 116 } },
+        { "lfeSegment", &e.lfeSegment, { 262, 740, 240, 30 } },
+    };
+}
+
+void expectPlacements (const std::vector<Placement>& rows, bool visible)
+{
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (row.component->getBounds(), row.bounds) << row.name;
+        EXPECT_EQ (row.component->isVisible(), visible) << row.name;
+    }
+}
+} // namespace
+
+TEST_F (EditorFixture, CompactModeGeometry)
+{
+    auto& e = open (false);
+
+    EXPECT_EQ (e.getWidth(), 1060);
+    EXPECT_EQ (e.getHeight(), 456);
+    EXPECT_EQ (e.contentWidth(), 772);
+    expectPlacements (globalPlacements (e, 456, 772), true);
+    EXPECT_EQ (e.zoneMeters[0].getWidth(), 214);
+
+    for (const auto& row : detailPlacements (e))
+        EXPECT_FALSE (row.component->isVisible()) << row.name;
+    for (auto& zone : e.zoneControls)
+        for (auto& knob : zone.knobs)
+            EXPECT_FALSE (knob->isVisible());
+    EXPECT_EQ (e.topBar.detailButton.getButtonText(), "DETAIL");
+    EXPECT_TRUE (e.brandPanel.compact);
+
+    // Narrower than the layout was drawn for: no negative sizes.
+    e.setSize (700, 400);
+    EXPECT_EQ (e.contentWidth(), 412);
+    EXPECT_EQ (e.zoneMeters[0].getWidth(), 0);
+    e.setSize (200, 400);
+    EXPECT_EQ (e.contentWidth(), 0);
+    EXPECT_EQ (e.topBar.getWidth(), 0);
+    EXPECT_TRUE (editortest::render (e).isValid());
+}
+
+TEST_F (EditorFixture, DetailModeGeometryWithFrontOpen)
+{
+    auto& e = open (true);
+
+    EXPECT_EQ (e.getWidth(), 1320);
+    EXPECT_EQ (e.getHeight(), 846);
+    EXPECT_EQ (e.contentWidth(), 1032);
+    expectPlacements (globalPlacements (e, 846, 1032), true);
+    expectPlacements (detailPlacements (e), true);
+    EXPECT_EQ (e.zoneMeters[3].getWidth(), 474);
+    EXPECT_EQ (e.topBar.detailButton.getButtonText(), "COMPACT");
+    EXPECT_FALSE (e.brandPanel.compact);
+
+    // Front is shown (six knobs) although no zone button is lit yet.
+    const auto& front = e.zoneControls[0].knobs;
+    ASSERT_EQ (front.size(), 6u);
+    for (size_t k = 0; k < front.size(); ++k)
+    {
+        EXPECT_EQ (front[k]->getBounds(), Rectangle<int> (262 + 116 * (int) k, 380, 104, 116)) << k;
+        EXPECT_TRUE (front[k]->isVisible()) << k;
+        EXPECT_TRUE (front[k]->isEnabled()) << k;
+    }
+    for (int z = 1; z < 4; ++z)
+        for (auto& knob : e.zoneControls[(size_t) z].knobs)
+            EXPECT_FALSE (knob->isVisible()) << "zone " << z;
+    EXPECT_FALSE (e.zoneControls[1].link->isVisible());
+    for (auto& button : e.zoneButtons)
+        EXPECT_FALSE (button.getToggleState());
+}
+
+TEST_F (EditorFixture, SurroundHasSevenKnobsAndTheOnlyLinkToggle)
+{
+    publishLayout (OutputLayout::surround7_1_4);
+    auto& e = open (true);
+    tick();
+    e.selectZone (1);
+
+    const auto& surround = e.zoneControls[1];
+    ASSERT_EQ (surround.knobs.size(), 7u);
+    for (size_t k = 0; k < 7; ++k)
+    {
+        EXPECT_EQ (surround.knobs[k]->getBounds(), Rectangle<int> (262 + 116 * (int) k, 380, 104, 116)) << k;
+        EXPECT_TRUE (surround.knobs[k]->isVisible());
+    }
+    ASSERT_NE (surround.link, nullptr);
+    EXPECT_EQ (surround.link->getBounds(), Rectangle<int> (378, 500, 150, 24));
+    EXPECT_TRUE (surround.link->isVisible());
+
+    for (int z : { 0, 2, 3 })
+    {
+        EXPECT_EQ (e.zoneControls[(size_t) z].knobs.size(), 6u);
+        EXPECT_EQ (e.zoneControls[(size_t) z].link, nullptr);
+    }
+}
+
+// Each control is bound to its own parameter: a host move shows on exactly that control.
+TEST_F (EditorFixture, ControlsCarryTheirCaptionsAndParameters)
+{
+    auto& e = open (true);
+
+    struct KnobRow
+    {
+        hvui::Knob* knob;
+        const char* label;
+        const char* parameterId;
+    };
+    std::vector<KnobRow> knobs {
+        { &e.preDelayKnob, "Pre-Delay", "masterPreDelay" },
+        { &e.decayKnob, "Decay", "masterReverbTime" },
+        { &e.mixKnob, "Mix", "dryWet" },
+        { &e.guardThresholdKnob, "Guard Threshold", "clarityThreshold" },
+        { &e.maxDuckKnob, "Max Duck", "clarityDuck" },
+        { &e.roomSizeKnob, "Room Size", "roomSize" },
+        { &e.erCrossfeedKnob, "ER Crossfeed", "erCrossfeed" },
+        { &e.lateCrossfeedKnob, "Late Crossfeed", "lateCrossfeed" },
+        { &e.outputKnob, "Output", "outputTrim" },
+        { &e.duckerThresholdKnob, "Ducker Threshold", "duckerThreshold" },
+        { &e.duckerDepthKnob, "Ducker Depth", "duckerDepth" },
+        { &e.duckerReleaseKnob, "Ducker Release", "duckerRelease" },
+    };
+    const std::vector<std::vector<std::pair<const char*, const char*>>> zoneKnobs {
+        { { "Pre-Delay", "frontPreDelay" }, { "ER Level", "frontEr" }, { "Late Level", "frontLate" },
+          { "Reverb Time", "frontDecay" }, { "Low Cut", "frontLowCut" }, { "High Cut", "frontHighCut" } },
+        { { "Pre-Delay L", "surroundPreDelayL" }, { "Pre-Delay R", "surroundPreDelayR" }, { "ER Level", "surroundEr" },
+          { "Late Level", "surroundLate" }, { "Reverb Time", "surroundDecay" }, { "Low Cut", "surroundLowCut" },
+          { "High Cut", "surroundHighCut" } },
+        { { "Pre-Delay", "rearPreDelay" }, { "ER Level", "rearEr" }, { "Late Level", "rearLate" },
+          { "Reverb Time", "rearDecay" }, { "Low Cut", "rearLowCut" }, { "High Cut", "rearHighCut" } },
+        { { "Pre-Delay", "heightPreDelay" }, { "ER Level", "heightEr" }, { "Late Level", "heightLate" },
+          { "Reverb Time", "heightDecay" }, { "Low Cut", "heightLowCut" }, { "High Cut", "heightHighCut" } },
+    };
+    for (size_t z = 0; z < zoneKnobs.size(); ++z)
+    {
+        ASSERT_EQ (e.zoneControls[z].knobs.size(), zoneKnobs[z].size()) << "zone " << z;
+        for (size_t k = 0; k < zoneKnobs[z].size(); ++k)
+            knobs.push_back ({ e.zoneControls[z].knobs[k].get(), zoneKnobs[z][k].first, zoneKnobs[z][k].second });
+    }
+
+    for (const auto& row : knobs)
+    {
+        EXPECT_EQ (row.knob->label, row.label) << row.parameterId;
+        auto& p = param (row.parameterId);
+        p.setValueNotifyingHost (0.83f);
+        EXPECT_NEAR (row.knob->slider.getValue(), p.convertFrom0to1 (p.getValue()), 1.0e-3) << row.parameterId;
+    }
+
+    struct ToggleRow
+    {
+        juce::Button* toggle;
+        const char* text;
+        const char* parameterId;
+        hvui::Role role;
+    };
+    const std::vector<ToggleRow> toggles {
+        { &e.bypassToggle, "BYPASS", "bypass", hvui::Role::danger },
+        { &e.binauralToggle, "BINAURAL PREVIEW", "binauralPreview", hvui::Role::accent },
+        { &e.zoneLinkToggle, "ZONE LINK", "zoneLink", hvui::Role::accent },
+        { &e.clarityGuardToggle, "CLARITY GUARD", "clarityGuard", hvui::Role::accent },
+        { &e.duckerToggle, "DUCKER", "duckerOn", hvui::Role::accent },
+        { e.zoneControls[1].link.get(), "PRE-DELAY L/R LINK", "surroundPreDelayLink", hvui::Role::accent },
+    };
+    for (const auto& row : toggles)
+    {
+        EXPECT_EQ (row.toggle->getButtonText(), row.text);
+        EXPECT_EQ (hvui::roleOf (*row.toggle), row.role) << row.text;
+        for (const float on : { 1.0f, 0.0f })
+        {
+            set (row.parameterId, on);
+            EXPECT_EQ (row.toggle->getToggleState(), on > 0.5f) << row.parameterId;
+        }
+    }
+
+    const juce::StringArray captions { "L " + editortest::dot + " C " + editortest::dot + " R", "SURROUND", "REAR",
+                                       "HEIGHT" };
+    for (int z = 0; z < 4; ++z)
+    {
+        EXPECT_EQ (e.zoneButtons[(size_t) z].getButtonText(), captions[z]);
+        EXPECT_EQ (hvui::roleOf (e.zoneButtons[(size_t) z]), hvui::Role::accent);
+        EXPECT_EQ (e.zoneMeters[(size_t) z].colour, hvui::Palette::accent);
+        EXPECT_EQ (e.zoneMeters[(size_t) z].getMaximum(), 100.0f);
+    }
+    EXPECT_EQ (e.guardMeter.orientation, hvui::BarMeter::bipolar);
+    EXPECT_EQ (e.guardMeter.getMinimum(), 0.0f);
+    EXPECT_EQ (e.guardMeter.getMaximum(), -12.0f);
+    EXPECT_TRUE (e.guardMeter.colour.isTransparent());
+    EXPECT_EQ (e.clarityReadout.label, "Clarity  C80");
+    EXPECT_EQ (e.resetMetersButton.getButtonText(), "RESET METERS");
+
+    // The preset box lists the factory presets then "Custom" and follows the "preset" parameter.
+    ASSERT_EQ (e.presetBox.getNumItems(), 6);
+    EXPECT_EQ (e.presetBox.getItemText (4), "Cathedral Space");
+    EXPECT_EQ (e.presetBox.getItemText (5), "Custom");
+    set ("preset", 3.0f);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 4);
+    e.presetBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (get ("preset"), 1.0f);
+
+    EXPECT_EQ (e.lfeSegment.segments.size(), 2);
+}
+
+// Children stack in construction order: later ones lie on top.
+TEST_F (EditorFixture, ChildrenStackInConstructionOrder)
+{
+    auto& e = open (false);
+
+    std::vector<juce::Component*> order { &e.brandPanel, &e.topBar, &e.preDelayKnob, &e.decayKnob, &e.mixKnob,
+                                          &e.binauralToggle, &e.zoneLinkToggle, &e.resetMetersButton,
+                                          &e.clarityReadout, &e.clarityGuardToggle, &e.guardMeter };
+    for (int z = 0; z < 4; ++z)
+    {
+        order.push_back (&e.zoneButtons[(size_t) z]);
+        order.push_back (&e.zoneMeters[(size_t) z]);
+    }
+    for (auto* c : std::initializer_list<juce::Component*> { &e.guardThresholdKnob, &e.maxDuckKnob, &e.roomSizeKnob,
+                                                             &e.erCrossfeedKnob, &e.lateCrossfeedKnob, &e.outputKnob,
+                                                             &e.duckerToggle, &e.duckerThresholdKnob,
+                                                             &e.duckerDepthKnob, &e.duckerReleaseKnob,
+                                                             &e.lfeSegment })
+        order.push_back (c);
+    for (auto& zone : e.zoneControls)
+    {
+        for (auto& knob : zone.knobs)
+            order.push_back (knob.get());
+        if (zone.link != nullptr)
+            order.push_back (zone.link.get());
+    }
+
+    int previous = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const auto index = e.getIndexOfChildComponent (order[i]);
+        EXPECT_GT (index, previous) << "child " << i;
+        previous = index;
+    }
+
+    EXPECT_EQ (e.presetBox.getParentComponent(), &e.topBar);
+    EXPECT_EQ (e.bypassToggle.getParentComponent(), &e.topBar);
+    EXPECT_EQ (e.topBar.leftSlot, &e.presetBox);
+    EXPECT_EQ (e.topBar.rightSlot, &e.bypassToggle);
+    EXPECT_EQ (&e.getLookAndFeel(), &e.lookAndFeel);
+    EXPECT_TRUE (e.isOpaque());
+    EXPECT_FALSE (e.isResizable());
+    EXPECT_TRUE (e.isTimerRunning());
+    EXPECT_EQ (e.getTimerInterval(), 50);
+}

@@ -1,0 +1,64 @@
+// Opening and closing the window over and over on one processor whose audio keeps running.
+// Built with the leak sanitizer where the toolchain has it: anything an editor leaves behind
+// fails the run at exit.
+
+#include "EditorTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+TEST (EditorLifecycle, OpensAndClosesAHundredTimesWhileAudioRuns)
+{
+    HalvornOrielVaultProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
+    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (12, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        while (running.load())
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, 0.2f * (random.nextFloat() - 0.5f));
+            processor.processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        processor.uiExpanded = round % 2 == 1;
+        std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditorIfNeeded());
+        auto* editor = dynamic_cast<HalvornOrielVaultEditor*> (opened.get());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (processor.getActiveEditor(), editor);
+
+        editor->timerCallback();
+        if (round % 10 == 0)
+        {
+            editor->selectZone (round % 4);
+            EXPECT_TRUE (editortest::render (*editor).isValid());
+        }
+        // Let the editor's own timer and any posted repaints run as they would in a host.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        // The host's side of closing: the wrapper tells the processor before it deletes.
+        processor.editorBeingDeleted (editor);
+        opened.reset();
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    // The last open left the mode it was closed in.
+    EXPECT_TRUE (processor.uiExpanded);
+}

@@ -1,0 +1,196 @@
+// The 50 ms refresh from the meter snapshot and what paint shows of it.
+
+#include "EditorTestSupport.h"
+
+using editortest::dot;
+using editortest::emDash;
+
+TEST_F (EditorFixture, ClarityReadoutShowsOneDecimalBelowTheNoEstimateLevel)
+{
+    auto& e = open (false);
+    EXPECT_EQ (e.clarityReadout.value, "-");
+
+    struct Case
+    {
+        float c80Db;
+        juce::String value;
+        juce::String unit;
+    };
+    const Case cases[] {
+        { 34.96f, "35.0", "dB" }, { 35.0f, emDash, "" }, { 36.0f, emDash, "" }, { 4.26f, "4.3", "dB" },
+        { -2.04f, "-2.0", "dB" }, { -0.01f, "0.0", "dB" }, { 0.0f, "0.0", "dB" },
+    };
+    for (const auto& c : cases)
+    {
+        processor.meters.c80Db.store (c.c80Db);
+        tick();
+        EXPECT_EQ (e.clarityReadout.value, c.value) << c.c80Db;
+        EXPECT_EQ (e.clarityReadout.unit, c.unit) << c.c80Db;
+    }
+}
+
+TEST_F (EditorFixture, DeepGuardDuckFillsTheMeterAndPrintsUnclamped)
+{
+    auto& e = open (false);
+    processor.meters.guardGainDb.store (-14.0f);
+    processor.meters.guardEngaged.store (true);
+    tick();
+
+    EXPECT_EQ (e.guardMeter.value, -12.0f);
+    const auto compactLine = textAt (882, 303);
+    ASSERT_TRUE (compactLine.has_value());
+    EXPECT_EQ (compactLine->text, "-14.0 dB duck");
+    EXPECT_EQ (compactLine->colour, hvui::Palette::accent);
+    EXPECT_FALSE (textAt (642, 730).has_value());
+
+    // Detail mode moves the reduction to the guard state line; the meter caption stays put.
+    e.setExpanded (true);
+    EXPECT_EQ (textAt (882, 303)->text, "GUARD GR");
+    EXPECT_EQ (textAt (882, 303)->colour, hvui::Palette::inkSoft);
+    EXPECT_EQ (textAt (642, 730)->text, "GUARD ENGAGED  -14.0 dB");
+    EXPECT_EQ (textAt (642, 730)->colour, hvui::Palette::accent);
+
+    processor.meters.guardEngaged.store (false);
+    processor.meters.guardGainDb.store (0.0f);
+    tick();
+    EXPECT_EQ (textAt (642, 730)->text, "GUARD IDLE");
+    EXPECT_EQ (e.guardMeter.value, 0.0f);
+}
+
+// A 3 dB duck fills the quarter of the guard bar next to its zero end, the left one.
+TEST_F (EditorFixture, GuardMeterGrowsFromTheLeft)
+{
+    auto& e = open (false);
+    processor.meters.guardGainDb.store (-3.0f);
+    tick();
+
+    const auto image = editortest::render (e);
+    EXPECT_LT (editortest::distance (image.getPixelAt (882 + 12, 294), hvui::Palette::accent), 8);
+    EXPECT_LT (editortest::distance (image.getPixelAt (882 + 130, 294), hvui::Palette::paper), 8);
+}
+
+TEST_F (EditorFixture, StatusShowsTheFirstMatchingState)
+{
+    auto& e = open (false);
+
+    struct Case
+    {
+        bool bypass, binaural, engaged;
+        juce::String text;
+        bool highlighted;
+    };
+    const Case cases[] {
+        { true, true, true, "BYPASSED", true },
+        { false, true, true, "BINAURAL PREVIEW " + dot + " L/R ONLY", true },
+        { false, false, true, "CLARITY GUARD " + dot + " ACTIVE", true },
+        { false, false, false, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        set ("bypass", c.bypass ? 1.0f : 0.0f);
+        set ("binauralPreview", c.binaural ? 1.0f : 0.0f);
+        processor.meters.guardEngaged.store (c.engaged);
+        tick();
+        EXPECT_EQ (e.topBar.statusText, c.text);
+        EXPECT_EQ (e.topBar.statusHighlighted, c.highlighted) << c.text;
+    }
+}
+
+TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
+{
+    auto& e = open (false);
+    const float shares[] { 36.5f, 37.5f, 99.6f, 0.4f };
+    for (int z = 0; z < 4; ++z)
+        processor.meters.zoneWetPercent[z].store (shares[z]);
+    publishLayout (OutputLayout::stereo);
+    tick();
+
+    const char* expected[] { "36%", "38%", "100%", "0%" };
+    for (int z = 0; z < 4; ++z)
+    {
+        const auto y0 = 96.0f + 32.0f * (float) z;
+        EXPECT_EQ (e.zoneMeters[(size_t) z].value, shares[z]);
+
+        const auto percent = textAt (984.0f, y0);
+        ASSERT_TRUE (percent.has_value());
+        EXPECT_EQ (percent->text, expected[z]);
+        EXPECT_EQ (percent->colour, z == 0 ? hvui::Palette::ink : hvui::Palette::inkSoft);
+
+        const auto caption = textAt (632.0f, y0 + 2.0f);
+        ASSERT_TRUE (caption.has_value());
+        EXPECT_EQ (caption->colour, z == 0 ? hvui::Palette::ink : hvui::Palette::muted);
+    }
+    EXPECT_EQ (textAt (632, 98)->text, "FRONT  L" + dot + "C" + dot + "R");
+    EXPECT_EQ (textAt (632, 130)->text, "SURROUND  LSS" + dot + "RSS");
+
+    // The rows are repainted from the view: an absent zone's caption is drawn muted, never in ink.
+    const auto image = editortest::render (e);
+    int inked = 0, mutedPixels = 0;
+    for (int y = 130; y < 150; ++y)
+        for (int x = 632; x < 740; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            inked += editortest::distance (c, hvui::Palette::ink) < 30 ? 1 : 0;
+            mutedPixels += editortest::distance (c, hvui::Palette::muted) < 6 ? 1 : 0;
+        }
+    EXPECT_EQ (inked, 0);
+    EXPECT_GT (mutedPixels, 20);
+}
+
+TEST_F (EditorFixture, FooterNamesTheFormat)
+{
+    auto& e = open (false);
+    tick();
+    EXPECT_EQ (textAt (262, 399)->text, "STEREO  " + dot + "  2 CH  " + dot + "  48.0 KHZ");
+
+    processor.meters.layoutCode.store (6);
+    processor.meters.channelCount.store (0);
+    processor.meters.sampleRate.store (44100.0f);
+    processor.meters.binauralActive.store (true);
+    tick();
+    EXPECT_EQ (textAt (262, 399)->text, "UNKNOWN  " + dot + "  0 CH  " + dot + "  44.1 KHZ  " + dot
+                                            + "  BINAURAL PREVIEW: L/R ONLY");
+
+    e.setExpanded (true);
+    EXPECT_EQ (textAt (262, 789)->area, juce::Rectangle<float> (262, 789, 516, 20));
+    EXPECT_EQ (textAt (1210, 790)->text, "HALVORN");
+    EXPECT_EQ (textAt (262.0f + 0.42f * 1032.0f, 789)->text,
+               "SHIFT+DRAG FINE " + dot + " CLICK VALUE TO TYPE " + dot + " DOUBLE-CLICK DEFAULT");
+    EXPECT_EQ (textAt (262, 499)->text, "THIS HOST LAYOUT HAS NO SUCH CHANNELS - THE CONTROLS ARE DISABLED.");
+}
+
+TEST_F (EditorFixture, HeadingsSpanTheirSections)
+{
+    struct Mode
+    {
+        bool expanded;
+        float wetWidth, guardWidth;
+        int footerRuleY;
+    };
+    for (const auto mode : { Mode { false, 402, 302, 394 }, Mode { true, 662, 562, 784 } })
+    {
+        auto& e = open (mode.expanded);
+        std::map<juce::String, juce::Rectangle<float>> areas;
+        for (const auto& h : e.sectionHeadings())
+            areas[h.text] = h.area;
+
+        EXPECT_EQ (areas["Zone wet contribution"], juce::Rectangle<float> (632, 66, mode.wetWidth, 16));
+        EXPECT_EQ (areas["Binaural clarity guard"], juce::Rectangle<float> (732, 226, mode.guardWidth, 16));
+        EXPECT_EQ (areas.count ("Room"), mode.expanded ? 1u : 0u);
+        if (mode.expanded)
+        {
+            EXPECT_EQ (areas["Room"], juce::Rectangle<float> (1082, 352, 212, 16));
+            EXPECT_EQ (areas["Zone  " + dot + "  Front  " + dot + "  L " + dot + " C " + dot + " R"],
+                       juce::Rectangle<float> (262, 352, 812, 16));
+        }
+
+        // The rules: under the top bar, after a heading up to its area's end (not beyond), the footer.
+        const auto image = editortest::render (e);
+        const auto halfInk = hvui::Palette::ink.withAlpha ((juce::uint8) 0x80);
+        const auto ruleColour = hvui::Palette::paper.overlaidWith (halfInk);
+        EXPECT_LT (editortest::distance (image.getPixelAt (600, 62), hvui::Palette::ink), 8);
+        EXPECT_LT (editortest::distance (image.getPixelAt (590, 74), ruleColour), 8);
+        EXPECT_LT (editortest::distance (image.getPixelAt (610, 74), hvui::Palette::paper), 8);
+        EXPECT_LT (editortest::distance (image.getPixelAt (700, mode.footerRuleY), hvui::Palette::ink), 8);
+    }
+}

@@ -1,0 +1,159 @@
+// editor_snapshot <output folder>
+//
+// Plays a 7.1.4 processor with the "Cathedral Space" preset and the clarity guard on, then paints
+// its editor in compact mode (compact.png) and in detail mode with the Surround zone open
+// (detail.png). Fails when an image is missing, has the wrong size or is blank.
+
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <memory>
+#include <set>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+void setParameter (HalvornOrielVaultProcessor& processor, const char* id, float value)
+{
+    if (auto* p = processor.parameters.getParameter (id))
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+// Short noise bursts with gaps, the same on every channel but the LFE: enough direct sound
+// for the meters and a long tail for the clarity estimate.
+void play (HalvornOrielVaultProcessor& processor, double seconds)
+{
+    juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1234);
+    const auto blocks = (int) (seconds * sampleRate / blockSize);
+    const auto burstPeriod = (int) (0.6 * sampleRate);
+    const auto burstLength = (int) (0.08 * sampleRate);
+    juce::int64 position = 0;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const bool on = position % burstPeriod < burstLength;
+            const auto s = on ? 0.25f * (2.0f * random.nextFloat() - 1.0f) : 0.0f;
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.setSample (c, i, s);
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
+
+juce::Image render (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+    return image;
+}
+
+bool write (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+// Reads the file back: right size, opaque, and more than a handful of colours.
+bool looksRendered (const juce::File& file, int width, int height)
+{
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
+        return false;
+
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < height; y += 3)
+        for (int x = 0; x < width; x += 3)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() != 255)
+                return false;
+            colours.insert (c.getARGB());
+        }
+    return colours.size() > 16;
+}
+
+bool snapshot (juce::Component& editor, const juce::File& file)
+{
+    const bool ok = write (render (editor), file) && looksRendered (file, editor.getWidth(), editor.getHeight());
+    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << editor.getWidth() << " x "
+              << editor.getHeight() << ")" << std::endl;
+    return ok;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: editor_snapshot <output folder>" << std::endl;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << std::endl;
+        return 1;
+    }
+
+    HalvornOrielVaultProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
+    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
+    if (! processor.setBusesLayout (layout))
+    {
+        std::cerr << "7.1.4 refused" << std::endl;
+        return 1;
+    }
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    setParameter (processor, "preset", 4.0f);
+    processor.timerCallback();
+    setParameter (processor, "clarityGuard", 1.0f);
+    setParameter (processor, "clarityThreshold", 12.0f);
+    play (processor, 4.0);
+
+    const auto& m = processor.meters;
+    std::cout << "C80 " << m.c80Db.load() << " dB, guard " << m.guardGainDb.load() << " dB"
+              << (m.guardEngaged.load() ? " (engaged)" : " (idle)") << ", wet %";
+    for (auto& z : m.zoneWetPercent)
+        std::cout << ' ' << z.load();
+    std::cout << std::endl;
+
+    processor.uiExpanded = false;
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
+    auto* editor = dynamic_cast<HalvornOrielVaultEditor*> (created.get());
+    if (editor == nullptr)
+    {
+        std::cerr << "the processor made no HalvornOrielVaultEditor" << std::endl;
+        return 1;
+    }
+
+    bool ok = true;
+    editor->timerCallback();
+    ok = snapshot (*editor, folder.getChildFile ("compact.png")) && ok;
+
+    editor->selectZone (1);
+    play (processor, 0.5);
+    editor->timerCallback();
+    ok = snapshot (*editor, folder.getChildFile ("detail.png")) && ok;
+
+    processor.editorBeingDeleted (editor);
+    created.reset();
+    processor.releaseResources();
+    return ok ? 0 : 1;
+}

@@ -90,6 +90,8 @@ struct DoublePair
         _mm_store_ss (lane0Out, kept);
         _mm_store_ss (lane1Out, _mm_shuffle_ps (kept, kept, 1));
     }
+    // Both lanes as floats to out[0] and out[1].
+    void storeFloats (float* out) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (out), _mm_cvtpd_ps (v)); }
     void storeFloats (float* lane0Out, float* lane1Out) const noexcept
     {
         const __m128 f = _mm_cvtpd_ps (v);
@@ -161,6 +163,7 @@ struct DoublePair
         *lane0Out = std::fabs (fa) < threshold ? 0.0f : fa;
         *lane1Out = std::fabs (fb) < threshold ? 0.0f : fb;
     }
+    void storeFloats (float* out) const noexcept { storeFloats (out, out + 1); }
     void storeFloats (float* lane0Out, float* lane1Out) const noexcept
     {
         *lane0Out = static_cast<float> (a);

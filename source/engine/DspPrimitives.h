@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DoublePair.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -85,6 +87,36 @@ inline BiquadCoefficients makeHighPass (double sampleRate, double frequency, dou
     c.a2 = (1.0 - alpha) / a0;
     return c;
 }
+
+// Two biquads side by side, one per lane, each with the arithmetic of BiquadState::process.
+struct BiquadPairCoefficients
+{
+    DoublePair b0, b1, b2, a1, a2;
+
+    BiquadPairCoefficients() noexcept = default;
+    BiquadPairCoefficients (const BiquadCoefficients& c) noexcept
+        : b0 (c.b0), b1 (c.b1), b2 (c.b2), a1 (c.a1), a2 (c.a2) {}
+};
+
+struct BiquadPairState
+{
+    DoublePair s1, s2;
+
+    BiquadPairState() noexcept = default;
+    BiquadPairState (const BiquadState& lane0, const BiquadState& lane1) noexcept
+        : s1 (lane0.s1, lane1.s1), s2 (lane0.s2, lane1.s2) {}
+
+    DoublePair process (const BiquadPairCoefficients& c, DoublePair x) noexcept
+    {
+        const DoublePair y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+
+    BiquadState lane0() const noexcept { return { s1.lane0(), s2.lane0() }; }
+    BiquadState lane1() const noexcept { return { s1.lane1(), s2.lane1() }; }
+};
 
 //==============================================================================
 // Power-of-two float ring with linearly interpolated fractional reads.

@@ -33,6 +33,26 @@ public:
         return ring.read (currentDelay);
     }
 
+    // n samples at once: sink (j, delayed) receives what n calls of process would return.
+    // The ring's fields live in locals for the whole run.
+    template <typename Sink>
+    void process (const float* input, int n, Sink&& sink) noexcept
+    {
+        if (ring.empty())
+        {
+            for (int j = 0; j < n; ++j)
+                sink (j, process (input[j]));
+            return;
+        }
+
+        // Once a glide step leaves the delay as it is, every later step does too, so the
+        // common case of a settled delay skips the glide.
+        if (currentDelay + (targetDelay - currentDelay) * glideCoefficient == currentDelay)
+            run (input, n, sink, [] (double delay) noexcept { return delay; });
+        else
+            run (input, n, sink, [this] (double delay) noexcept { return delay + (targetDelay - delay) * glideCoefficient; });
+    }
+
     void reset() noexcept
     {
         ring.clear();
@@ -44,6 +64,32 @@ public:
     int getRingSize() const noexcept { return ring.size(); }
 
 private:
+    template <typename Sink, typename Glide>
+    void run (const float* input, int n, Sink& sink, Glide glide) noexcept
+    {
+        float* buffer = ring.data();
+        const int mask = ring.getMask();
+        const double size = static_cast<double> (ring.size());
+        int position = ring.getWritePosition();
+        double delay = currentDelay;
+        for (int j = 0; j < n; ++j)
+        {
+            delay = glide (delay);
+            buffer[position] = flushTiny (input[j], delayMemoryFloor);
+            position = (position + 1) & mask;
+
+            double p = static_cast<double> (position) - safeClamp (delay, 1.0, size - 2.0);
+            if (p < 0.0)
+                p += size;
+            const int i = static_cast<int> (p);
+            const double a = buffer[i & mask];
+            const double b = buffer[(i + 1) & mask];
+            sink (j, a + (b - a) * (p - static_cast<double> (i)));
+        }
+        currentDelay = delay;
+        ring.setWritePosition (position);
+    }
+
     FloatRing ring;
     double sampleRate = 48000.0;
     double maxDelay = 0.22 * 48000.0 + 4.0;

@@ -269,11 +269,6 @@ void ZoneEngine::processChunk (float* const* io, int n)
     ducker.beginChunk (settings, sampleRate);
     clarity.beginChunk (settings);
 
-    // A zone's fully crossfed share, per active channel of the zone.
-    double zoneMeanScale[numZones];
-    for (int z = 0; z < numZones; ++z)
-        zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
-
     float* dry[maxEngineChannels] = {};
     float* early[maxEngineChannels] = {};
     for (int c = 0; c < processedChannels; ++c)
@@ -319,80 +314,47 @@ void ZoneEngine::processChunk (float* const* io, int n)
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
-    const ZoneTone* stripTones[maxEngineChannels] = {};
-    ChannelToneStates* stripStates[maxEngineChannels] = {};
-    int stripZone[maxEngineChannels] = {};
-    const float* stripLate[maxEngineChannels] = {};
+    ZoneMixStrip::Channel stripChannels[maxEngineChannels];
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
-        stripZone[k] = channelZone[static_cast<size_t> (m)];
-        stripTones[k] = &zoneTones[static_cast<size_t> (stripZone[k])];
-        stripStates[k] = &toneStates[static_cast<size_t> (m)];
-        stripLate[k] = lateBuffers[static_cast<size_t> (m)].data();
+        const auto i = static_cast<size_t> (m);
+        auto& ch = stripChannels[k];
+        ch.zone = channelZone[i];
+        ch.dry = dry[m];
+        ch.early = early[m];
+        ch.late = lateBuffers[i].data();
+        ch.wet = wetBuffers[i].data();
+        ch.tone = &toneStates[i];
+        ch.band = &clarity.bandStatesOf (m);
     }
-    toneStrip.load (activeCount, stripTones, stripStates);
+    ZoneMixStrip::ChunkConstants mixConstants;
+    mixConstants.erCrossfeed = erCrossfeed;
+    mixConstants.lateCrossfeed = lateCrossfeed;
+    mixConstants.dryGain = dryGain;
+    mixConstants.wetTap = wetTap;
+    for (int z = 0; z < numZones; ++z)
+    {
+        // A zone's fully crossfed share, per active channel of the zone.
+        mixConstants.zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
+        mixConstants.duckZone[z] = clarity.ducksZone (z);
+    }
+    mixConstants.duckAmount = clarity.getDuckAmount();
+    mixConstants.bandHighPass = clarity.getBandHighPass();
+    mixConstants.bandLowPass = clarity.getBandLowPass();
+    mixStrip.load (stripChannels, activeCount, zoneTones.data(), mixConstants);
 
     for (int j = 0; j < n; ++j)
     {
-        double power = 0.0;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const double x = dry[activeList[static_cast<size_t> (k)]][j];
-            power += x * x;
-        }
+        const double power = mixStrip.filterSample (j);
         const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
-
-        float earlyIn[maxEngineChannels], lateIn[maxEngineChannels];
-        for (int k = 0; k < activeCount; ++k)
-        {
-            earlyIn[k] = early[activeList[static_cast<size_t> (k)]][j];
-            lateIn[k] = stripLate[k][j];
-        }
-        float earlyTone[maxEngineChannels], lateTone[maxEngineChannels];
-        toneStrip.process (earlyIn, lateIn, earlyTone, lateTone);
-
-        float zoneEarlySum[numZones] = {};
-        float zoneLateSum[numZones] = {};
-        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            zoneEarlySum[stripZone[k]] += earlyTone[k];
-            zoneLateSum[stripZone[k]] += lateTone[k];
-            roomEarlySum += earlyTone[k];
-            roomLateSum += lateTone[k];
-        }
-        const float roomEarlyMean = activeCount > 0 ? roomEarlySum / static_cast<float> (activeCount) : 0.0f;
-        const float roomLateMean = activeCount > 0 ? roomLateSum / static_cast<float> (activeCount) : 0.0f;
-
-        double sharedEarly[numZones], sharedLate[numZones];
-        for (int z = 0; z < numZones; ++z)
-        {
-            sharedEarly[z] = (zoneEarlySum[z] * zoneMeanScale[z] + roomShare * roomEarlyMean) * erCrossfeed;
-            sharedLate[z] = (zoneLateSum[z] * zoneMeanScale[z] + roomShare * roomLateMean) * lateCrossfeed;
-        }
-
         double earlyTap = 0.0, lateTap = 0.0;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const int m = activeList[static_cast<size_t> (k)];
-            const auto z = stripZone[k];
-            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[k];
-            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[k]) * duckGain;
-            double wet = wetScale * (earlyOut + lateOut);
-
-            earlyTap += dry[m][j] * dryGain + wetTap * earlyOut;
-            lateTap += wetTap * lateOut;
-            if (clarity.ducksZone (z))
-                wet = clarity.duckBand (m, wet);
-            wetBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] = static_cast<float> (wet);
-        }
-
+        mixStrip.mixSample (j, duckGain, earlyTap, lateTap);
         if (activeCount > 0)
             clarity.measure (earlyTap / activeCount, lateTap / activeCount);
     }
 
-    toneStrip.store (stripStates);
+    mixStrip.store();
 
     // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
     for (int m = 0; m < processedChannels; ++m)
@@ -408,12 +370,10 @@ void ZoneEngine::processChunk (float* const* io, int n)
             auto& line = preDelays[i];
             const float* wet = wetBuffers[i].data();
             double wetSum = 0.0;
-            for (int j = 0; j < n; ++j)
-            {
-                const double delayed = line.process (wet[j]);
+            line.process (wet, n, [&] (int j, double delayed) {
                 wetSum += delayed * delayed;
                 out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
-            }
+            });
             wetChunkSum[i] = wetSum;
         }
         else

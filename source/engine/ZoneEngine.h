@@ -81,7 +81,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
-    ToneStrip toneStrip;
+    ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};
     std::array<double, maxEngineChannels> wetChunkSum {};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClarityGuard.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
@@ -30,51 +31,148 @@ constexpr double zoneShare = 0.65;
 constexpr double roomShare = 0.35;
 constexpr double wetScale = 2.0;
 
-// The tone stage of all active channels side by side for one chunk: each channel's zone levels
-// and filters gathered into arrays so that one sample of every channel is filtered in a single
-// pass (the same arithmetic per channel as BiquadState::process).
-class ToneStrip
+// The per-sample zone mix of all active channels for one chunk: levels and tone, crossfeed, the
+// clarity taps and the guard's band duck.
+// Channels sit in pairs of lanes, each pair within one zone, so that both lanes share the zone's
+// levels, filters, crossfeed share and band duck. A zone with an odd channel count gives its
+// last channel both lanes of a pair: the twin lane computes the very same values and is never
+// counted twice. Sums over channels run in the order of the channel list, as a loop over the
+// channels one at a time would add them.
+class ZoneMixStrip
 {
 public:
-    static constexpr int maxChannels = 12;
+    static constexpr int maxPairs = (maxEngineChannels + numZones) / 2;
 
-    // channelZones/states: per strip slot, the channel's zone tone and its four filter states.
-    void load (int count, const ZoneTone* const* tones, const ChannelToneStates* const* states) noexcept;
-    void store (ChannelToneStates* const* states) const noexcept;
-
-    // One sample: early and late inputs per slot in, levelled and filtered signals out.
-    void process (const float* earlyIn, const float* lateIn, float* earlyOut, float* lateOut) noexcept
+    // One active channel for a chunk: its buffers and its filter states.
+    struct Channel
     {
-        for (int k = 0; k < size; ++k)
+        int32_t zone = 0;
+        const float* dry = nullptr;
+        const float* early = nullptr;
+        const float* late = nullptr;
+        float* wet = nullptr;
+        ChannelToneStates* tone = nullptr;
+        ClarityGuard::BandStates* band = nullptr;
+    };
+
+    struct ChunkConstants
+    {
+        double erCrossfeed = 0.0, lateCrossfeed = 0.0;
+        double dryGain = 0.0, wetTap = 0.0;
+        double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
+        bool duckZone[numZones] = {};        // the guard ducks this zone's band
+        double duckAmount = 0.0;
+        BiquadCoefficients bandHighPass, bandLowPass;
+    };
+
+    void load (const Channel* channels, int count, const ZoneTone* zoneTones, const ChunkConstants& constants) noexcept;
+    void store() const noexcept; // filter states back to the channels
+
+    // Sample j, first half: levelled and filtered early and late signals of every lane.
+    // Returns the dry power summed over the channels.
+    double filterSample (int j) noexcept
+    {
+        for (int q = 0; q < numPairs; ++q)
         {
-            earlyOut[k] = static_cast<float> (highPass (erHigh, k, lowPass (erLow, k, earlyIn[k] * erGain[k])));
-            lateOut[k] = static_cast<float> (highPass (lateHigh, k, lowPass (lateLow, k, lateIn[k] * lateGain[k])));
+            auto& p = pairs[q];
+            const DoublePair dry (p.dry[0][j], p.dry[1][j]);
+            (dry * dry).store (squares + 2 * q);
+            dryValues[q] = dry;
+
+            const DoublePair early = DoublePair (p.early[0][j], p.early[1][j]) * p.erGain;
+            const DoublePair late = DoublePair (p.late[0][j], p.late[1][j]) * p.lateGain;
+            earlyTone[q] = p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).roundedToFloat();
+            lateTone[q] = p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).roundedToFloat();
+            earlyTone[q].storeFloats (earlyFloats + 2 * q);
+            lateTone[q].storeFloats (lateFloats + 2 * q);
+        }
+
+        double power = 0.0;
+        for (int k = 0; k < count; ++k)
+            power += squares[laneOf[k]];
+        return power;
+    }
+
+    // Sample j, second half: zone and room shares, the ducked late signal, the wet output
+    // (band-ducked where the guard acts) and the summed clarity taps.
+    void mixSample (int j, double duckGain, double& earlyTap, double& lateTap) noexcept
+    {
+        float zoneEarlySum[numZones] = {};
+        float zoneLateSum[numZones] = {};
+        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            const int lane = laneOf[k];
+            zoneEarlySum[zoneOf[k]] += earlyFloats[lane];
+            zoneLateSum[zoneOf[k]] += lateFloats[lane];
+            roomEarlySum += earlyFloats[lane];
+            roomLateSum += lateFloats[lane];
+        }
+        const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
+        const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
+
+        double sharedEarly[numZones], sharedLate[numZones];
+        for (int z = 0; z < numZones; ++z)
+        {
+            sharedEarly[z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * constants.erCrossfeed;
+            sharedLate[z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * constants.lateCrossfeed;
+        }
+
+        const DoublePair duck (duckGain);
+        for (int q = 0; q < numPairs; ++q)
+        {
+            auto& p = pairs[q];
+            const DoublePair earlyOut = DoublePair (sharedEarly[p.zone]) + earlyKeep * earlyTone[q];
+            const DoublePair lateOut = (DoublePair (sharedLate[p.zone]) + lateKeep * lateTone[q]) * duck;
+            DoublePair wet = wetScalePair * (earlyOut + lateOut);
+
+            (dryValues[q] * dryGain + wetTap * earlyOut).store (earlyTaps + 2 * q);
+            (wetTap * lateOut).store (lateTaps + 2 * q);
+            if (p.ducks)
+                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
+            wet.storeFloats (p.wet[0] + j, p.wet[1] + j);
+        }
+
+        earlyTap = 0.0;
+        lateTap = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            earlyTap += earlyTaps[laneOf[k]];
+            lateTap += lateTaps[laneOf[k]];
         }
     }
 
 private:
-    struct States
+    struct Pair
     {
-        double s1[maxChannels] = {};
-        double s2[maxChannels] = {};
-    };
-    struct Coefficients
-    {
-        double b0[maxChannels] = {}, b1[maxChannels] = {}, b2[maxChannels] = {}, a1[maxChannels] = {}, a2[maxChannels] = {};
+        int32_t zone = 0;
+        bool ducks = false;
+        const float* dry[2] = {};
+        const float* early[2] = {};
+        const float* late[2] = {};
+        float* wet[2] = {};
+        ChannelToneStates* tone[2] = {}; // the same channel's states twice for a twin lane
+        ClarityGuard::BandStates* band[2] = {};
+        DoublePair erGain, lateGain;
+        BiquadPairCoefficients lowPass, highPass;
+        BiquadPairState erLow, erHigh, lateLow, lateHigh;
+        BiquadPairState bandHigh, bandLow;
     };
 
-    static double step (const Coefficients& c, States& s, int k, double x) noexcept
-    {
-        const double y = c.b0[k] * x + s.s1[k];
-        s.s1[k] = c.b1[k] * x - c.a1[k] * y + s.s2[k];
-        s.s2[k] = c.b2[k] * x - c.a2[k] * y;
-        return y;
-    }
-    double lowPass (States& s, int k, double x) noexcept { return step (low, s, k, x); }
-    double highPass (States& s, int k, double x) noexcept { return step (high, s, k, x); }
+    Pair pairs[maxPairs];
+    int numPairs = 0;
+    int count = 0;
+    int laneOf[maxEngineChannels] = {}; // channel list position -> lane
+    int32_t zoneOf[maxEngineChannels] = {};
+    ChunkConstants constants;
+    DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
+    BiquadPairCoefficients bandHighPass, bandLowPass;
 
-    int size = 0;
-    double erGain[maxChannels] = {}, lateGain[maxChannels] = {};
-    Coefficients low, high;
-    States erLow, erHigh, lateLow, lateHigh;
+    // per sample, by pair or by lane
+    DoublePair dryValues[maxPairs], earlyTone[maxPairs], lateTone[maxPairs];
+    double squares[2 * maxPairs] = {};
+    double earlyTaps[2 * maxPairs] = {};
+    double lateTaps[2 * maxPairs] = {};
+    float earlyFloats[2 * maxPairs] = {};
+    float lateFloats[2 * maxPairs] = {};
 };

@@ -41,6 +41,10 @@ struct DoublePair
     explicit DoublePair (double both) noexcept : v (_mm_set1_pd (both)) {}
 
     static DoublePair load (const double* p) noexcept { return _mm_loadu_pd (p); }
+    static DoublePair fromFloats (const float* p) noexcept // (p[0], p[1]) widened
+    {
+        return _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+    }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
@@ -124,6 +128,7 @@ struct DoublePair
     explicit DoublePair (double both) noexcept : a (both), b (both) {}
 
     static DoublePair load (const double* p) noexcept { return { p[0], p[1] }; }
+    static DoublePair fromFloats (const float* p) noexcept { return { p[0], p[1] }; }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
     double lane0() const noexcept { return a; }
     double lane1() const noexcept { return b; }

@@ -344,14 +344,22 @@ void ZoneEngine::processChunk (float* const* io, int n)
     mixConstants.bandLowPass = clarity.getBandLowPass();
     mixStrip.load (stripChannels, activeCount, zoneTones.data(), mixConstants);
 
-    for (int j = 0; j < n; ++j)
+    // A stretch at a time, stage after stage: the ducker, the mix and the clarity measurement
+    // each carry their own state from sample to sample, so running them in separate loops lets
+    // the samples of one stage overlap instead of waiting on the whole chain.
+    constexpr int span = ZoneMixStrip::toneSpan;
+    double duckGains[span], earlyTaps[span], lateTaps[span];
+    for (int from = 0; from < n; from += span)
     {
-        const double power = mixStrip.filterSample (j);
-        const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
-        double earlyTap = 0.0, lateTap = 0.0;
-        mixStrip.mixSample (j, duckGain, earlyTap, lateTap);
+        const int length = std::min (n - from, span);
+        mixStrip.filterTones (from, length);
+        for (int j = 0; j < length; ++j)
+            duckGains[j] = ducker.step (std::sqrt (mixStrip.dryPower (from + j) / detectorDivisor));
+        for (int j = 0; j < length; ++j)
+            mixStrip.mixSample (from + j, duckGains[j], earlyTaps[j], lateTaps[j]);
         if (activeCount > 0)
-            clarity.measure (earlyTap / activeCount, lateTap / activeCount);
+            for (int j = 0; j < length; ++j)
+                clarity.measure (earlyTaps[j] / activeCount, lateTaps[j] / activeCount);
     }
 
     mixStrip.store();

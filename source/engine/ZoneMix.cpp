@@ -74,14 +74,37 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
             p.bandLow = { p.band[0]->lowPass, p.band[1]->lowPass };
 
             laneOf[lanes[0]] = 2 * numPairs;
+            toneOffset[lanes[0]] = numPairs * toneSpan * 4;
             if (second != first)
+            {
                 laneOf[lanes[1]] = 2 * numPairs + 1;
+                toneOffset[lanes[1]] = numPairs * toneSpan * 4 + 1;
+            }
             ++numPairs;
         }
     }
 
     for (int k = 0; k < count; ++k)
+    {
         zoneOf[k] = channels[k].zone;
+        dryOf[k] = channels[k].dry;
+    }
+}
+
+void ZoneMixStrip::filterTones (int from, int length) noexcept
+{
+    toneFrom = from;
+    for (int q = 0; q < numPairs; ++q)
+    {
+        auto& p = pairs[q];
+        for (int j = 0; j < length; ++j)
+        {
+            const DoublePair early = DoublePair (p.early[0][from + j], p.early[1][from + j]) * p.erGain;
+            const DoublePair late = DoublePair (p.late[0][from + j], p.late[1][from + j]) * p.lateGain;
+            p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).storeFloats (&toneBuffer[q][j][0]);
+            p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).storeFloats (&toneBuffer[q][j][2]);
+        }
+    }
 }
 
 void ZoneMixStrip::store() const noexcept

@@ -68,45 +68,41 @@ public:
     void load (const Channel* channels, int count, const ZoneTone* zoneTones, const ChunkConstants& constants) noexcept;
     void store() const noexcept; // filter states back to the channels
 
-    // Sample j, first half: levelled and filtered early and late signals of every lane.
-    // Returns the dry power summed over the channels.
-    double filterSample (int j) noexcept
+    static constexpr int toneSpan = 64; // samples filtered ahead of the mix
+
+    // Samples from .. from + count - 1 (count <= toneSpan): the levelled and filtered early and
+    // late signals of every lane. Each pair's filters run through the stretch on their own,
+    // so their recursions overlap instead of waiting on each other.
+    void filterTones (int from, int count) noexcept;
+
+    // The dry power of sample j, summed over the channels.
+    double dryPower (int j) const noexcept
     {
-        for (int q = 0; q < numPairs; ++q)
-        {
-            auto& p = pairs[q];
-            const DoublePair dry (p.dry[0][j], p.dry[1][j]);
-            (dry * dry).store (squares + 2 * q);
-            dryValues[q] = dry;
-
-            const DoublePair early = DoublePair (p.early[0][j], p.early[1][j]) * p.erGain;
-            const DoublePair late = DoublePair (p.late[0][j], p.late[1][j]) * p.lateGain;
-            earlyTone[q] = p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).roundedToFloat();
-            lateTone[q] = p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).roundedToFloat();
-            earlyTone[q].storeFloats (earlyFloats + 2 * q);
-            lateTone[q].storeFloats (lateFloats + 2 * q);
-        }
-
         double power = 0.0;
         for (int k = 0; k < count; ++k)
-            power += squares[laneOf[k]];
+        {
+            const double x = dryOf[k][j];
+            power += x * x;
+        }
         return power;
     }
 
-    // Sample j, second half: zone and room shares, the ducked late signal, the wet output
-    // (band-ducked where the guard acts) and the summed clarity taps.
+    // Sample j of the filtered stretch: zone and room shares, the ducked late signal, the wet
+    // output (band-ducked where the guard acts) and the summed clarity taps.
     void mixSample (int j, double duckGain, double& earlyTap, double& lateTap) noexcept
     {
+        const float* tones = &toneBuffer[0][j - toneFrom][0];
         float zoneEarlySum[numZones] = {};
         float zoneLateSum[numZones] = {};
         float roomEarlySum = 0.0f, roomLateSum = 0.0f;
         for (int k = 0; k < count; ++k)
         {
-            const int lane = laneOf[k];
-            zoneEarlySum[zoneOf[k]] += earlyFloats[lane];
-            zoneLateSum[zoneOf[k]] += lateFloats[lane];
-            roomEarlySum += earlyFloats[lane];
-            roomLateSum += lateFloats[lane];
+            const float early = tones[toneOffset[k]];
+            const float late = tones[toneOffset[k] + 2];
+            zoneEarlySum[zoneOf[k]] += early;
+            zoneLateSum[zoneOf[k]] += late;
+            roomEarlySum += early;
+            roomLateSum += late;
         }
         const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
         const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
@@ -122,11 +118,13 @@ public:
         for (int q = 0; q < numPairs; ++q)
         {
             auto& p = pairs[q];
-            const DoublePair earlyOut = DoublePair (sharedEarly[p.zone]) + earlyKeep * earlyTone[q];
-            const DoublePair lateOut = (DoublePair (sharedLate[p.zone]) + lateKeep * lateTone[q]) * duck;
+            const float* tone = &toneBuffer[q][j - toneFrom][0];
+            const DoublePair earlyOut = DoublePair (sharedEarly[p.zone]) + earlyKeep * DoublePair::fromFloats (tone);
+            const DoublePair lateOut = (DoublePair (sharedLate[p.zone]) + lateKeep * DoublePair::fromFloats (tone + 2)) * duck;
             DoublePair wet = wetScalePair * (earlyOut + lateOut);
 
-            (dryValues[q] * dryGain + wetTap * earlyOut).store (earlyTaps + 2 * q);
+            const DoublePair dry (p.dry[0][j], p.dry[1][j]);
+            (dry * dryGain + wetTap * earlyOut).store (earlyTaps + 2 * q);
             (wetTap * lateOut).store (lateTaps + 2 * q);
             if (p.ducks)
                 wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
@@ -168,11 +166,13 @@ private:
     DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
     BiquadPairCoefficients bandHighPass, bandLowPass;
 
-    // per sample, by pair or by lane
-    DoublePair dryValues[maxPairs], earlyTone[maxPairs], lateTone[maxPairs];
-    double squares[2 * maxPairs] = {};
+    // The filtered stretch: per pair and sample, early lane 0, early lane 1, late lane 0, late lane 1.
+    float toneBuffer[maxPairs][toneSpan][4] = {};
+    int toneFrom = 0;
+    int toneOffset[maxEngineChannels] = {}; // channel list position -> its early tone in a sample's row
+    const float* dryOf[maxEngineChannels] = {};
+
+    // per sample, by lane
     double earlyTaps[2 * maxPairs] = {};
     double lateTaps[2 * maxPairs] = {};
-    float earlyFloats[2 * maxPairs] = {};
-    float lateFloats[2 * maxPairs] = {};
 };

@@ -355,8 +355,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
         mixStrip.filterTones (from, length);
         for (int j = 0; j < length; ++j)
             duckGains[j] = ducker.step (std::sqrt (mixStrip.dryPower (from + j) / detectorDivisor));
-        for (int j = 0; j < length; ++j)
-            mixStrip.mixSample (from + j, duckGains[j], earlyTaps[j], lateTaps[j]);
+        mixStrip.mixTones (duckGains, earlyTaps, lateTaps);
         if (activeCount > 0)
             for (int j = 0; j < length; ++j)
                 clarity.measure (earlyTaps[j] / activeCount, lateTaps[j] / activeCount);

@@ -94,16 +94,89 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
 void ZoneMixStrip::filterTones (int from, int length) noexcept
 {
     toneFrom = from;
-    for (int q = 0; q < numPairs; ++q)
-    {
+    toneLength = length;
+
+    // Two pairs per pass: four independent filter chains keep the processor busy.
+    auto filter = [this, from] (int q, int j) noexcept {
         auto& p = pairs[q];
+        const DoublePair early = DoublePair (p.early[0][from + j], p.early[1][from + j]) * p.erGain;
+        const DoublePair late = DoublePair (p.late[0][from + j], p.late[1][from + j]) * p.lateGain;
+        p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).storeFloats (&toneBuffer[q][j][0]);
+        p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).storeFloats (&toneBuffer[q][j][2]);
+    };
+    int q = 0;
+    for (; q + 1 < numPairs; q += 2)
         for (int j = 0; j < length; ++j)
         {
-            const DoublePair early = DoublePair (p.early[0][from + j], p.early[1][from + j]) * p.erGain;
-            const DoublePair late = DoublePair (p.late[0][from + j], p.late[1][from + j]) * p.lateGain;
-            p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).storeFloats (&toneBuffer[q][j][0]);
-            p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).storeFloats (&toneBuffer[q][j][2]);
+            filter (q, j);
+            filter (q + 1, j);
         }
+    if (q < numPairs)
+        for (int j = 0; j < length; ++j)
+            filter (q, j);
+}
+
+void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept
+{
+    // 1. The zone and room sums (in single precision, in channel list order) and the shares.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        const float* tones = &toneBuffer[0][j][0];
+        float zoneEarlySum[numZones] = {};
+        float zoneLateSum[numZones] = {};
+        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            const float early = tones[toneOffset[k]];
+            const float late = tones[toneOffset[k] + 2];
+            zoneEarlySum[zoneOf[k]] += early;
+            zoneLateSum[zoneOf[k]] += late;
+            roomEarlySum += early;
+            roomLateSum += late;
+        }
+        const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
+        const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
+
+        for (int z = 0; z < numZones; ++z)
+        {
+            sharedEarly[j][z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * constants.erCrossfeed;
+            sharedLate[j][z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * constants.lateCrossfeed;
+        }
+    }
+
+    // 2. Per sample and pair: crossfeed, ducked late signal, wet output and the taps by lane.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        const int at = toneFrom + j;
+        const DoublePair duck (duckGains[j]);
+        for (int q = 0; q < numPairs; ++q)
+        {
+            auto& p = pairs[q];
+            const float* tone = &toneBuffer[q][j][0];
+            const DoublePair earlyOut = DoublePair (sharedEarly[j][p.zone]) + earlyKeep * DoublePair::fromFloats (tone);
+            const DoublePair lateOut = (DoublePair (sharedLate[j][p.zone]) + lateKeep * DoublePair::fromFloats (tone + 2)) * duck;
+            DoublePair wet = wetScalePair * (earlyOut + lateOut);
+
+            const DoublePair dry (p.dry[0][at], p.dry[1][at]);
+            (dry * dryGain + wetTap * earlyOut).store (&earlyTaps[j][2 * q]);
+            (wetTap * lateOut).store (&lateTaps[j][2 * q]);
+            if (p.ducks)
+                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
+            wet.storeFloats (p.wet[0] + at, p.wet[1] + at);
+        }
+    }
+
+    // 3. The taps summed in channel list order.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        double earlySum = 0.0, lateSum = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            earlySum += earlyTaps[j][laneOf[k]];
+            lateSum += lateTaps[j][laneOf[k]];
+        }
+        earlyTapSums[j] = earlySum;
+        lateTapSums[j] = lateSum;
     }
 }
 

@@ -87,58 +87,11 @@ public:
         return power;
     }
 
-    // Sample j of the filtered stretch: zone and room shares, the ducked late signal, the wet
-    // output (band-ducked where the guard acts) and the summed clarity taps.
-    void mixSample (int j, double duckGain, double& earlyTap, double& lateTap) noexcept
-    {
-        const float* tones = &toneBuffer[0][j - toneFrom][0];
-        float zoneEarlySum[numZones] = {};
-        float zoneLateSum[numZones] = {};
-        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
-        for (int k = 0; k < count; ++k)
-        {
-            const float early = tones[toneOffset[k]];
-            const float late = tones[toneOffset[k] + 2];
-            zoneEarlySum[zoneOf[k]] += early;
-            zoneLateSum[zoneOf[k]] += late;
-            roomEarlySum += early;
-            roomLateSum += late;
-        }
-        const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
-        const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
-
-        double sharedEarly[numZones], sharedLate[numZones];
-        for (int z = 0; z < numZones; ++z)
-        {
-            sharedEarly[z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * constants.erCrossfeed;
-            sharedLate[z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * constants.lateCrossfeed;
-        }
-
-        const DoublePair duck (duckGain);
-        for (int q = 0; q < numPairs; ++q)
-        {
-            auto& p = pairs[q];
-            const float* tone = &toneBuffer[q][j - toneFrom][0];
-            const DoublePair earlyOut = DoublePair (sharedEarly[p.zone]) + earlyKeep * DoublePair::fromFloats (tone);
-            const DoublePair lateOut = (DoublePair (sharedLate[p.zone]) + lateKeep * DoublePair::fromFloats (tone + 2)) * duck;
-            DoublePair wet = wetScalePair * (earlyOut + lateOut);
-
-            const DoublePair dry (p.dry[0][j], p.dry[1][j]);
-            (dry * dryGain + wetTap * earlyOut).store (earlyTaps + 2 * q);
-            (wetTap * lateOut).store (lateTaps + 2 * q);
-            if (p.ducks)
-                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
-            wet.storeFloats (p.wet[0] + j, p.wet[1] + j);
-        }
-
-        earlyTap = 0.0;
-        lateTap = 0.0;
-        for (int k = 0; k < count; ++k)
-        {
-            earlyTap += earlyTaps[laneOf[k]];
-            lateTap += lateTaps[laneOf[k]];
-        }
-    }
+    // The filtered stretch: zone and room shares, the ducked late signal, the wet output
+    // (band-ducked where the guard acts) and the clarity taps summed over the channels, per
+    // sample. Each of the three steps runs through the stretch before the next, so that the
+    // samples overlap instead of each waiting on its own chain of sums.
+    void mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept;
 
 private:
     struct Pair
@@ -172,7 +125,11 @@ private:
     int toneOffset[maxEngineChannels] = {}; // channel list position -> its early tone in a sample's row
     const float* dryOf[maxEngineChannels] = {};
 
-    // per sample, by lane
-    double earlyTaps[2 * maxPairs] = {};
-    double lateTaps[2 * maxPairs] = {};
+    int toneLength = 0;
+
+    // per sample of the stretch: the zones' crossfed shares, and the clarity taps by lane
+    double sharedEarly[toneSpan][numZones] = {};
+    double sharedLate[toneSpan][numZones] = {};
+    double earlyTaps[toneSpan][2 * maxPairs] = {};
+    double lateTaps[toneSpan][2 * maxPairs] = {};
 };

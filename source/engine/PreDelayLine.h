@@ -48,9 +48,9 @@ public:
         // Once a glide step leaves the delay as it is, every later step does too, so the
         // common case of a settled delay skips the glide.
         if (currentDelay + (targetDelay - currentDelay) * glideCoefficient == currentDelay)
-            run (input, n, sink, [] (double delay) noexcept { return delay; });
+            run<false> (input, n, sink);
         else
-            run (input, n, sink, [this] (double delay) noexcept { return delay + (targetDelay - delay) * glideCoefficient; });
+            run<true> (input, n, sink);
     }
 
     void reset() noexcept
@@ -64,21 +64,26 @@ public:
     int getRingSize() const noexcept { return ring.size(); }
 
 private:
-    template <typename Sink, typename Glide>
-    void run (const float* input, int n, Sink& sink, Glide glide) noexcept
+    template <bool gliding, typename Sink>
+    void run (const float* input, int n, Sink& sink) noexcept
     {
         float* buffer = ring.data();
         const int mask = ring.getMask();
         const double size = static_cast<double> (ring.size());
         int position = ring.getWritePosition();
         double delay = currentDelay;
+        double clamped = safeClamp (delay, 1.0, size - 2.0);
         for (int j = 0; j < n; ++j)
         {
-            delay = glide (delay);
+            if constexpr (gliding)
+            {
+                delay += (targetDelay - delay) * glideCoefficient;
+                clamped = safeClamp (delay, 1.0, size - 2.0);
+            }
             buffer[position] = flushTiny (input[j], delayMemoryFloor);
             position = (position + 1) & mask;
 
-            double p = static_cast<double> (position) - safeClamp (delay, 1.0, size - 2.0);
+            double p = static_cast<double> (position) - clamped;
             if (p < 0.0)
                 p += size;
             const int i = static_cast<int> (p);

@@ -96,24 +96,31 @@ void ZoneMixStrip::filterTones (int from, int length) noexcept
     toneFrom = from;
     toneLength = length;
 
-    // Two pairs per pass: four independent filter chains keep the processor busy.
-    auto filter = [this, from] (int q, int j) noexcept {
+    for (int q = 0; q < numPairs; ++q)
+    {
+        // The pair's gains, filters and pointers in locals: the tone stores could otherwise
+        // alias them and force a reload every sample.
         auto& p = pairs[q];
-        const DoublePair early = DoublePair (p.early[0][from + j], p.early[1][from + j]) * p.erGain;
-        const DoublePair late = DoublePair (p.late[0][from + j], p.late[1][from + j]) * p.lateGain;
-        p.erHigh.process (p.highPass, p.erLow.process (p.lowPass, early)).storeFloats (&toneBuffer[q][j][0]);
-        p.lateHigh.process (p.highPass, p.lateLow.process (p.lowPass, late)).storeFloats (&toneBuffer[q][j][2]);
-    };
-    int q = 0;
-    for (; q + 1 < numPairs; q += 2)
+        const float* early0 = p.early[0] + from;
+        const float* early1 = p.early[1] + from;
+        const float* late0 = p.late[0] + from;
+        const float* late1 = p.late[1] + from;
+        const DoublePair erGain = p.erGain, lateGain = p.lateGain;
+        const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
+        BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
+        float (*tones)[4] = toneBuffer[q];
         for (int j = 0; j < length; ++j)
         {
-            filter (q, j);
-            filter (q + 1, j);
+            const DoublePair early = DoublePair (early0[j], early1[j]) * erGain;
+            const DoublePair late = DoublePair (late0[j], late1[j]) * lateGain;
+            erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
+            lateHigh.process (highPass, lateLow.process (lowPass, late)).storeFloats (&tones[j][2]);
         }
-    if (q < numPairs)
-        for (int j = 0; j < length; ++j)
-            filter (q, j);
+        p.erLow = erLow;
+        p.erHigh = erHigh;
+        p.lateLow = lateLow;
+        p.lateHigh = lateHigh;
+    }
 }
 
 void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept

@@ -43,7 +43,16 @@ struct DoublePair
     static DoublePair load (const double* p) noexcept { return _mm_loadu_pd (p); }
     static DoublePair fromFloats (const float* p) noexcept // (p[0], p[1]) widened
     {
-        return _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))));
+        return _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)));
+    }
+    // first = (p0[0], p1[0]), second = (p0[1], p1[1]), widened: two neighbours from each of two places.
+    static void loadNeighbours (const float* p0, const float* p1, DoublePair& first, DoublePair& second) noexcept
+    {
+        const __m128 x0 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p0));
+        const __m128 x1 = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p1));
+        const __m128 mixed = _mm_unpacklo_ps (x0, x1);
+        first = _mm_cvtps_pd (mixed);
+        second = _mm_cvtps_pd (_mm_movehl_ps (mixed, mixed));
     }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
@@ -129,6 +138,11 @@ struct DoublePair
 
     static DoublePair load (const double* p) noexcept { return { p[0], p[1] }; }
     static DoublePair fromFloats (const float* p) noexcept { return { p[0], p[1] }; }
+    static void loadNeighbours (const float* p0, const float* p1, DoublePair& first, DoublePair& second) noexcept
+    {
+        first = { p0[0], p1[0] };
+        second = { p0[1], p1[1] };
+    }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
     double lane0() const noexcept { return a; }
     double lane1() const noexcept { return b; }

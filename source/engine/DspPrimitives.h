@@ -132,12 +132,21 @@ public:
         return size;
     }
 
-    void prepare (int requiredLength)
+    // With wrapGuard the memory holds one more element after the ring, for readers that load
+    // two neighbours at once: its writer keeps it equal to the first element (keepWrapGuard).
+    void prepare (int requiredLength, bool wrapGuard = false)
     {
         const int size = sizeFor (requiredLength);
-        buffer.assign (static_cast<size_t> (size), 0.0f);
+        buffer.assign (static_cast<size_t> (size + (wrapGuard ? 1 : 0)), 0.0f);
+        length = size;
         mask = size - 1;
         writePosition = 0;
+    }
+
+    void keepWrapGuard() noexcept
+    {
+        if (static_cast<int> (buffer.size()) > length)
+            buffer[static_cast<size_t> (length)] = buffer[0];
     }
 
     void clear() noexcept
@@ -147,8 +156,8 @@ public:
         writePosition = 0;
     }
 
-    int size() const noexcept { return static_cast<int> (buffer.size()); }
-    bool empty() const noexcept { return buffer.empty(); }
+    int size() const noexcept { return length; }
+    bool empty() const noexcept { return length == 0; }
 
     void push (float x) noexcept
     {
@@ -158,10 +167,10 @@ public:
 
     double read (double delay) const noexcept
     {
-        if (buffer.empty())
+        if (empty())
             return 0.0;
 
-        const double size = static_cast<double> (buffer.size());
+        const double size = static_cast<double> (length);
         const double d = safeClamp (delay, 1.0, size - 2.0);
         double p = static_cast<double> (writePosition) - d;
         if (p < 0.0)
@@ -182,7 +191,7 @@ public:
 
     FixedRead makeFixedRead (double delay) const noexcept
     {
-        const double size = buffer.empty() ? 8.0 : static_cast<double> (buffer.size());
+        const double size = empty() ? 8.0 : static_cast<double> (length);
         const double d = safeClamp (delay, 1.0, size - 2.0);
         const double whole = std::floor (d);
         const double frac = d - whole;
@@ -208,6 +217,7 @@ public:
 
 private:
     std::vector<float> buffer;
+    int length = 0;
     int mask = 0;
     int writePosition = 0;
 };

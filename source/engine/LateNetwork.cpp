@@ -58,7 +58,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
 
     const int required = 24 + static_cast<int> (1.5 * zoneLengthScale (zoneIndex) * 3121.0 * sampleRate / 48000.0);
     for (auto& line : lines)
-        line.ring.prepare (required);
+        line.ring.prepare (required, true); // each read takes two neighbours at once
 
     const auto zone = static_cast<uint32_t> (zoneIndex);
     SeedStream lineStream (((zone + 1u) * 2246822519u ^ 1374496522u) | 1u);
@@ -200,9 +200,9 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
 
             const DoublePair position = DoublePair::addWhereNegative (writePositions[j] - delay, ringSize);
             const IntPair whole = position.truncate();
-            const IntPair w0 = whole & mask, w1 = (whole + 1) & mask;
-            const DoublePair a (buffer0[w0.lane0()], buffer1[w0.lane1()]);
-            const DoublePair b (buffer0[w1.lane0()], buffer1[w1.lane1()]);
+            const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+            DoublePair a, b;
+            DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
             lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
 
             phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
@@ -276,7 +276,10 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         lines[idx (2 * q + 1)].dampingState = state[q].lane1();
     }
     for (auto& line : lines)
+    {
+        line.ring.keepWrapGuard();
         line.ring.setWritePosition (start + n);
+    }
 }
 
 void ZoneLateNetwork::reset() noexcept

@@ -2,6 +2,7 @@
 
 #include "DoublePair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -132,21 +133,30 @@ public:
         return size;
     }
 
-    // With wrapGuard the memory holds one more element after the ring, for readers that load
-    // two neighbours at once: its writer keeps it equal to the first element (keepWrapGuard).
-    void prepare (int requiredLength, bool wrapGuard = false)
+    // With a wrap guard the memory holds that many more elements after the ring, a copy of its
+    // first ones, so that a reader can run straight past the end (for two neighbours at once,
+    // or a whole stretch). Whoever writes the ring directly calls keepWrapGuard afterwards.
+    void prepare (int requiredLength, int wrapGuard = 0)
     {
         const int size = sizeFor (requiredLength);
-        buffer.assign (static_cast<size_t> (size + (wrapGuard ? 1 : 0)), 0.0f);
+        buffer.assign (static_cast<size_t> (size + wrapGuard), 0.0f);
         length = size;
         mask = size - 1;
         writePosition = 0;
     }
 
-    void keepWrapGuard() noexcept
+    // After writing count samples from position start on: copies those that the guard mirrors.
+    void keepWrapGuard (int start, int count) noexcept
     {
-        if (static_cast<int> (buffer.size()) > length)
-            buffer[static_cast<size_t> (length)] = buffer[0];
+        const int guard = static_cast<int> (buffer.size()) - length;
+        auto mirror = [this, guard] (int from, int to) noexcept {
+            for (int p = from; p < std::min (to, guard); ++p)
+                buffer[static_cast<size_t> (length + p)] = buffer[static_cast<size_t> (p)];
+        };
+        const int end = start + count;
+        mirror (start, std::min (end, length));
+        if (end > length)
+            mirror (0, end - length);
     }
 
     void clear() noexcept

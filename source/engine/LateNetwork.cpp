@@ -58,7 +58,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
 
     const int required = 24 + static_cast<int> (1.5 * zoneLengthScale (zoneIndex) * 3121.0 * sampleRate / 48000.0);
     for (auto& line : lines)
-        line.ring.prepare (required, true); // each read takes two neighbours at once
+        line.ring.prepare (required, 1); // each read takes two neighbours at once
 
     const auto zone = static_cast<uint32_t> (zoneIndex);
     SeedStream lineStream (((zone + 1u) * 2246822519u ^ 1374496522u) | 1u);
@@ -277,7 +277,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     }
     for (auto& line : lines)
     {
-        line.ring.keepWrapGuard();
+        line.ring.keepWrapGuard (start, n);
         line.ring.setWritePosition (start + n);
     }
 }

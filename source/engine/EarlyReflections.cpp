@@ -147,8 +147,12 @@ void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* 
     const int mask = ch.ring.getMask();
     const int start = ch.ring.getWritePosition();
 
-    for (int j = 0; j < n; ++j)
-        buffer[(start + j) & mask] = flushTiny (in[j], delayMemoryFloor);
+    // The writes in at most two straight runs, up to the end of the ring and on from its start.
+    const int beforeEnd = std::min (n, ch.ring.size() - start);
+    for (int j = 0; j < beforeEnd; ++j)
+        buffer[start + j] = flushTiny (in[j], delayMemoryFloor);
+    for (int j = beforeEnd; j < n; ++j)
+        buffer[j - beforeEnd] = flushTiny (in[j], delayMemoryFloor);
     ch.ring.keepWrapGuard (start, n);
     ch.ring.setWritePosition (start + n);
 

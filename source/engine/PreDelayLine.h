@@ -53,6 +53,40 @@ public:
             run<true> (input, n, sink);
     }
 
+    // A glide step would leave the delay as it is (and so would every later one).
+    bool isSettled() const noexcept { return currentDelay + (targetDelay - currentDelay) * glideCoefficient == currentDelay; }
+
+    // Two settled lines of the same ring size side by side over n samples: sink (j, delayed)
+    // receives both lines' outputs as lanes, each what its own process would return.
+    template <typename Sink>
+    static void processSettledPair (PreDelayLine& x, PreDelayLine& y, const float* inX, const float* inY, int n, Sink&& sink) noexcept
+    {
+        float* bufferX = x.ring.data();
+        float* bufferY = y.ring.data();
+        const int mask = x.ring.getMask();
+        const double size = static_cast<double> (x.ring.size());
+        const DoublePair ringSize (size);
+        const DoublePair clamped (safeClamp (x.currentDelay, 1.0, size - 2.0), safeClamp (y.currentDelay, 1.0, size - 2.0));
+        int positionX = x.ring.getWritePosition();
+        int positionY = y.ring.getWritePosition();
+        for (int j = 0; j < n; ++j)
+        {
+            bufferX[positionX] = flushTiny (inX[j], delayMemoryFloor);
+            bufferY[positionY] = flushTiny (inY[j], delayMemoryFloor);
+            positionX = (positionX + 1) & mask;
+            positionY = (positionY + 1) & mask;
+
+            const DoublePair p = DoublePair::addWhereNegative (DoublePair (positionX, positionY) - clamped, ringSize);
+            const IntPair i = p.truncate();
+            const IntPair at = i & mask, next = (i + 1) & mask;
+            const DoublePair a (bufferX[at.lane0()], bufferY[at.lane1()]);
+            const DoublePair b (bufferX[next.lane0()], bufferY[next.lane1()]);
+            sink (j, a + (b - a) * (p - DoublePair::fromInts (i)));
+        }
+        x.ring.setWritePosition (positionX);
+        y.ring.setWritePosition (positionY);
+    }
+
     void reset() noexcept
     {
         ring.clear();

@@ -264,7 +264,6 @@ void ZoneEngine::processChunk (float* const* io, int n)
     const double trimGain = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));
     const double erCrossfeed = safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0);
     const double lateCrossfeed = safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0);
-    const bool lfePassesDry = settings.lfeMode == 1;
     const double detectorDivisor = std::max (activeCount, 1);
     ducker.beginChunk (settings, sampleRate);
     clarity.beginChunk (settings);
@@ -363,7 +362,22 @@ void ZoneEngine::processChunk (float* const* io, int n)
 
     mixStrip.store();
 
-    // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
+    delayAndMix (io, dry, n, mix, dryGain, trimGain);
+
+    clarity.endChunk (settings, n, sampleRate);
+    applyBinauralPreview (io, n);
+    updateStatus (n, mix);
+}
+
+// Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry. Settled pre-delays
+// run two channels side by side; each channel keeps its own arithmetic and sums.
+void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
+{
+    const bool lfePassesDry = settings.lfeMode == 1;
+    auto finish = [&] (double delayed, float dryIn) {
+        return static_cast<float> (flushTiny ((delayed * mix + dryIn * dryGain) * trimGain, stateFloor));
+    };
+    int waiting = -1; // a settled channel waiting for a partner
     for (int m = 0; m < processedChannels; ++m)
     {
         const auto i = static_cast<size_t> (m);
@@ -372,27 +386,55 @@ void ZoneEngine::processChunk (float* const* io, int n)
             continue;
         const float* dryIn = dry[m];
 
-        if (channelActive[i])
-        {
-            auto& line = preDelays[i];
-            const float* wet = wetBuffers[i].data();
-            double wetSum = 0.0;
-            line.process (wet, n, [&] (int j, double delayed) {
-                wetSum += delayed * delayed;
-                out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
-            });
-            wetChunkSum[i] = wetSum;
-        }
-        else
+        if (! channelActive[i])
         {
             for (int j = 0; j < n; ++j)
                 out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
         }
+        else if (preDelays[i].isSettled() && waiting < 0)
+        {
+            waiting = m;
+        }
+        else if (preDelays[i].isSettled() && preDelays[i].getRingSize() == preDelays[static_cast<size_t> (waiting)].getRingSize())
+        {
+            // Two settled channels side by side, each lane with its own sums.
+            const auto w = static_cast<size_t> (waiting);
+            float* outW = io[waiting];
+            const float* dryW = dry[waiting];
+            const DoublePair mixPair (mix), dryGainPair (dryGain), trimPair (trimGain), floor (stateFloor);
+            DoublePair wetSum;
+            PreDelayLine::processSettledPair (preDelays[w], preDelays[i], wetBuffers[w].data(), wetBuffers[i].data(), n,
+                                              [&] (int j, DoublePair delayed) {
+                wetSum = wetSum + delayed * delayed;
+                const DoublePair level = (delayed * mixPair + DoublePair (dryW[j], dryIn[j]) * dryGainPair) * trimPair;
+                DoublePair::flushTiny (level, floor).storeFloats (outW + j, out + j);
+            });
+            wetChunkSum[w] = wetSum.lane0();
+            wetChunkSum[i] = wetSum.lane1();
+            waiting = -1;
+        }
+        else
+        {
+            double wetSum = 0.0;
+            preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+                wetSum += delayed * delayed;
+                out[j] = finish (delayed, dryIn[j]);
+            });
+            wetChunkSum[i] = wetSum;
+        }
     }
-
-    clarity.endChunk (settings, n, sampleRate);
-    applyBinauralPreview (io, n);
-    updateStatus (n, mix);
+    if (waiting >= 0)
+    {
+        const auto w = static_cast<size_t> (waiting);
+        float* out = io[waiting];
+        const float* dryIn = dry[waiting];
+        double wetSum = 0.0;
+        preDelays[w].process (wetBuffers[w].data(), n, [&] (int j, double delayed) {
+            wetSum += delayed * delayed;
+            out[j] = finish (delayed, dryIn[j]);
+        });
+        wetChunkSum[w] = wetSum;
+    }
 }
 
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)

@@ -57,6 +57,7 @@ private:
     void buildProcessingLists (int channelsToProcess);
     void updateCoefficients();
     void processChunk (float* const* io, int numSamples);
+    void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
     void applyBinauralPreview (float* const* io, int numSamples);
     void updateStatus (int numSamples, double mix);
 

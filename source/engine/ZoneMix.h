@@ -71,8 +71,8 @@ public:
     static constexpr int toneSpan = 64; // samples filtered ahead of the mix
 
     // Samples from .. from + count - 1 (count <= toneSpan): the levelled and filtered early and
-    // late signals of every lane. Each pair's filters run through the stretch on their own,
-    // so their recursions overlap instead of waiting on each other.
+    // late signals of every lane, a pair at a time through the whole stretch, so that its
+    // filter states stay in registers.
     void filterTones (int from, int count) noexcept;
 
     // The dry power of sample j, summed over the channels.
@@ -122,10 +122,9 @@ private:
     // The filtered stretch: per pair and sample, early lane 0, early lane 1, late lane 0, late lane 1.
     float toneBuffer[maxPairs][toneSpan][4] = {};
     int toneFrom = 0;
+    int toneLength = 0;
     int toneOffset[maxEngineChannels] = {}; // channel list position -> its early tone in a sample's row
     const float* dryOf[maxEngineChannels] = {};
-
-    int toneLength = 0;
 
     // per sample of the stretch: the zones' crossfed shares, and the clarity taps by lane
     double sharedEarly[toneSpan][numZones] = {};

@@ -42,6 +42,17 @@ public:
         return wet - duckAmount * band;
     }
 
+    // The band duck's parts, for stages that run it on several channels side by side:
+    // wet - duckAmount * lowPass (highPass (wet)), each channel with its own two states.
+    struct BandStates
+    {
+        BiquadState highPass, lowPass;
+    };
+    const BiquadCoefficients& getBandHighPass() const noexcept { return bandHighPass; }
+    const BiquadCoefficients& getBandLowPass() const noexcept { return bandLowPass; }
+    double getDuckAmount() const noexcept { return duckAmount; }
+    BandStates& bandStatesOf (int channel) noexcept { return bandStates[static_cast<size_t> (channel)]; }
+
     // Once per sample with the early and late taps averaged over the active channels.
     void measure (double early, double late) noexcept
     {
@@ -65,11 +76,6 @@ public:
     static double reductionDb (const EngineSettings& settings, double estimateDb) noexcept;
 
 private:
-    struct BandStates
-    {
-        BiquadState highPass, lowPass;
-    };
-
     BiquadCoefficients bandHighPass, bandLowPass, measureHighPass, measureLowPass;
     std::array<BandStates, maxEngineChannels> bandStates {};
     BiquadState earlyHighPassState, earlyLowPassState, lateHighPassState, lateLowPassState;

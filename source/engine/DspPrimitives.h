@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DoublePair.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -86,6 +89,36 @@ inline BiquadCoefficients makeHighPass (double sampleRate, double frequency, dou
     return c;
 }
 
+// Two biquads side by side, one per lane, each with the arithmetic of BiquadState::process.
+struct BiquadPairCoefficients
+{
+    DoublePair b0, b1, b2, a1, a2;
+
+    BiquadPairCoefficients() noexcept = default;
+    BiquadPairCoefficients (const BiquadCoefficients& c) noexcept
+        : b0 (c.b0), b1 (c.b1), b2 (c.b2), a1 (c.a1), a2 (c.a2) {}
+};
+
+struct BiquadPairState
+{
+    DoublePair s1, s2;
+
+    BiquadPairState() noexcept = default;
+    BiquadPairState (const BiquadState& lane0, const BiquadState& lane1) noexcept
+        : s1 (lane0.s1, lane1.s1), s2 (lane0.s2, lane1.s2) {}
+
+    DoublePair process (const BiquadPairCoefficients& c, DoublePair x) noexcept
+    {
+        const DoublePair y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+
+    BiquadState lane0() const noexcept { return { s1.lane0(), s2.lane0() }; }
+    BiquadState lane1() const noexcept { return { s1.lane1(), s2.lane1() }; }
+};
+
 //==============================================================================
 // Power-of-two float ring with linearly interpolated fractional reads.
 // A stage that writes before it reads hears a stored delay d as d - 1 samples.
@@ -100,12 +133,30 @@ public:
         return size;
     }
 
-    void prepare (int requiredLength)
+    // With a wrap guard the memory holds that many more elements after the ring, a copy of its
+    // first ones, so that a reader can run straight past the end (for two neighbours at once,
+    // or a whole stretch). Whoever writes the ring directly calls keepWrapGuard afterwards.
+    void prepare (int requiredLength, int wrapGuard = 0)
     {
         const int size = sizeFor (requiredLength);
-        buffer.assign (static_cast<size_t> (size), 0.0f);
+        buffer.assign (static_cast<size_t> (size + wrapGuard), 0.0f);
+        length = size;
         mask = size - 1;
         writePosition = 0;
+    }
+
+    // After writing count samples from position start on: copies those that the guard mirrors.
+    void keepWrapGuard (int start, int count) noexcept
+    {
+        const int guard = static_cast<int> (buffer.size()) - length;
+        auto mirror = [this, guard] (int from, int to) noexcept {
+            for (int p = from; p < std::min (to, guard); ++p)
+                buffer[static_cast<size_t> (length + p)] = buffer[static_cast<size_t> (p)];
+        };
+        const int end = start + count;
+        mirror (start, std::min (end, length));
+        if (end > length)
+            mirror (0, end - length);
     }
 
     void clear() noexcept
@@ -115,8 +166,8 @@ public:
         writePosition = 0;
     }
 
-    int size() const noexcept { return static_cast<int> (buffer.size()); }
-    bool empty() const noexcept { return buffer.empty(); }
+    int size() const noexcept { return length; }
+    bool empty() const noexcept { return length == 0; }
 
     void push (float x) noexcept
     {
@@ -126,10 +177,10 @@ public:
 
     double read (double delay) const noexcept
     {
-        if (buffer.empty())
+        if (empty())
             return 0.0;
 
-        const double size = static_cast<double> (buffer.size());
+        const double size = static_cast<double> (length);
         const double d = safeClamp (delay, 1.0, size - 2.0);
         double p = static_cast<double> (writePosition) - d;
         if (p < 0.0)
@@ -150,7 +201,7 @@ public:
 
     FixedRead makeFixedRead (double delay) const noexcept
     {
-        const double size = buffer.empty() ? 8.0 : static_cast<double> (buffer.size());
+        const double size = empty() ? 8.0 : static_cast<double> (length);
         const double d = safeClamp (delay, 1.0, size - 2.0);
         const double whole = std::floor (d);
         const double frac = d - whole;
@@ -176,6 +227,7 @@ public:
 
 private:
     std::vector<float> buffer;
+    int length = 0;
     int mask = 0;
     int writePosition = 0;
 };

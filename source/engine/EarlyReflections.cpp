@@ -39,7 +39,7 @@ void EarlyReflectionBank::prepare (double newSampleRate, OutputLayout layout)
         const auto info = speakerInfo (layout, i);
         ch.zone = info.zone;
         ch.active = info.active;
-        ch.ring.prepare (ringLength);
+        ch.ring.prepare (ringLength, maxSpan + 1); // every tap reads its stretch straight
         ch.taps.fill ({});
         for (auto& r : ch.reads)
             r = ch.ring.makeFixedRead (1.0);
@@ -144,42 +144,55 @@ int EarlyReflectionBank::independentSpan (const EarlyReflectionChannel& ch) noex
 void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept
 {
     float* buffer = ch.ring.data();
-    const int size = ch.ring.size();
     const int mask = ch.ring.getMask();
     const int start = ch.ring.getWritePosition();
 
-    for (int j = 0; j < n; ++j)
-        buffer[(start + j) & mask] = flushTiny (in[j], delayMemoryFloor);
+    // The writes in at most two straight runs, up to the end of the ring and on from its start.
+    const int beforeEnd = std::min (n, ch.ring.size() - start);
+    for (int j = 0; j < beforeEnd; ++j)
+        buffer[start + j] = flushTiny (in[j], delayMemoryFloor);
+    for (int j = beforeEnd; j < n; ++j)
+        buffer[j - beforeEnd] = flushTiny (in[j], delayMemoryFloor);
+    ch.ring.keepWrapGuard (start, n);
     ch.ring.setWritePosition (start + n);
 
     // Sample j reads as if written up to start + j: a tap heard d - 1 samples late reads
     // positions start + j + 1 - offset and the one after (weighted 0 when the delay is whole).
-    for (int j = 0; j < n; ++j)
-        spanSum[j] = 0.0;
+    // The guard after the ring lets each tap read its stretch without wrapping; the taps are
+    // summed per sample in tap order, two samples at a time.
+    const float* base[numTaps];
+    DoublePair gain[numTaps], fraction[numTaps];
     for (int k = 0; k < numTaps; ++k)
     {
         const auto& read = ch.reads[static_cast<size_t> (k)];
-        const double gain = ch.taps[static_cast<size_t> (k)].gain;
-        const double fraction = read.fraction;
-        const int first = (start + 1 - read.offset) & mask;
-        const int straight = std::clamp (size - 1 - first, 0, n); // no wrap for j below this
-
-        const float* base = buffer + first;
-        for (int j = 0; j < straight; ++j)
-        {
-            const double a = base[j];
-            const double b = base[j + 1];
-            spanSum[j] += gain * (a + (b - a) * fraction);
-        }
-        for (int j = straight; j < n; ++j)
-        {
-            const double a = buffer[(first + j) & mask];
-            const double b = buffer[(first + j + 1) & mask];
-            spanSum[j] += gain * (a + (b - a) * fraction);
-        }
+        base[k] = buffer + ((start + 1 - read.offset) & mask);
+        gain[k] = DoublePair (static_cast<double> (ch.taps[static_cast<size_t> (k)].gain));
+        fraction[k] = DoublePair (read.fraction);
     }
-    for (int j = 0; j < n; ++j)
-        out[j] = static_cast<float> (spanSum[j]);
+
+    int j = 0;
+    for (; j + 1 < n; j += 2)
+    {
+        DoublePair sum;
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const DoublePair a = DoublePair::fromFloats (base[k] + j);
+            const DoublePair b = DoublePair::fromFloats (base[k] + j + 1);
+            sum = sum + gain[k] * (a + (b - a) * fraction[k]);
+        }
+        sum.storeFloats (out + j);
+    }
+    if (j < n)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const double a = base[k][j];
+            const double b = base[k][j + 1];
+            sum += gain[k].lane0() * (a + (b - a) * fraction[k].lane0());
+        }
+        out[j] = static_cast<float> (sum);
+    }
 }
 
 void EarlyReflectionBank::reset() noexcept

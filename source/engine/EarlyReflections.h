@@ -51,7 +51,6 @@ private:
     void processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept;
 
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;
-    double spanSum[maxSpan] = {};
     double sampleRate = 48000.0;
     float builtRoomSize = -1.0f;
     int numChannels = 1;

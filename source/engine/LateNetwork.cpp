@@ -19,24 +19,28 @@ const std::array<float, sineTableSize>& sineTable()
 }
 
 // Natural-order Walsh-Hadamard transform (butterflies of stride 1, 2, then 4), scaled to stay
-// energy preserving. Written out: the loop form costs several times more.
-inline void hadamard8 (double* v) noexcept
+// energy preserving, on the eight lines held as four pairs (v[q] = lines 2q and 2q + 1).
+// Written out: the loop form costs several times more.
+inline void hadamard8 (DoublePair* v) noexcept
 {
-    const double a0 = v[0] + v[1], a1 = v[0] - v[1], a2 = v[2] + v[3], a3 = v[2] - v[3];
-    const double a4 = v[4] + v[5], a5 = v[4] - v[5], a6 = v[6] + v[7], a7 = v[6] - v[7];
+    // stride 1: (a0 a2) (a1 a3) and (a4 a6) (a5 a7)
+    const DoublePair even03 = DoublePair::lows (v[0], v[1]), odd03 = DoublePair::highs (v[0], v[1]);
+    const DoublePair even47 = DoublePair::lows (v[2], v[3]), odd47 = DoublePair::highs (v[2], v[3]);
+    const DoublePair a02 = even03 + odd03, a13 = even03 - odd03;
+    const DoublePair a46 = even47 + odd47, a57 = even47 - odd47;
 
-    const double b0 = a0 + a2, b2 = a0 - a2, b1 = a1 + a3, b3 = a1 - a3;
-    const double b4 = a4 + a6, b6 = a4 - a6, b5 = a5 + a7, b7 = a5 - a7;
+    // stride 2: (b0 b1) (b2 b3) (b4 b5) (b6 b7)
+    const DoublePair a01 = DoublePair::lows (a02, a13), a23 = DoublePair::highs (a02, a13);
+    const DoublePair a45 = DoublePair::lows (a46, a57), a67 = DoublePair::highs (a46, a57);
+    const DoublePair b01 = a01 + a23, b23 = a01 - a23;
+    const DoublePair b45 = a45 + a67, b67 = a45 - a67;
 
-    constexpr double scale = 0.35355339059327373; // 1/sqrt(8)
-    v[0] = (b0 + b4) * scale;
-    v[4] = (b0 - b4) * scale;
-    v[1] = (b1 + b5) * scale;
-    v[5] = (b1 - b5) * scale;
-    v[2] = (b2 + b6) * scale;
-    v[6] = (b2 - b6) * scale;
-    v[3] = (b3 + b7) * scale;
-    v[7] = (b3 - b7) * scale;
+    // stride 4
+    const DoublePair scale (0.35355339059327373); // 1/sqrt(8)
+    v[0] = (b01 + b45) * scale;
+    v[2] = (b01 - b45) * scale;
+    v[1] = (b23 + b67) * scale;
+    v[3] = (b23 - b67) * scale;
 }
 } // namespace
 
@@ -54,7 +58,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
 
     const int required = 24 + static_cast<int> (1.5 * zoneLengthScale (zoneIndex) * 3121.0 * sampleRate / 48000.0);
     for (auto& line : lines)
-        line.ring.prepare (required);
+        line.ring.prepare (required, 1); // each read takes two neighbours at once
 
     const auto zone = static_cast<uint32_t> (zoneIndex);
     SeedStream lineStream (((zone + 1u) * 2246822519u ^ 1374496522u) | 1u);
@@ -145,117 +149,136 @@ int ZoneLateNetwork::independentSpan() const noexcept
 
 void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept
 {
+    if (lines[0].ring.empty())
+    {
+        // Never prepared: every state is still zero, so the outputs are too.
+        for (int r = 0; r < count; ++r)
+            std::fill (outputs[r] + offset, outputs[r] + offset + n, 0.0f);
+        return;
+    }
+
     const auto& table = sineTable();
     const int mask = lines[0].ring.getMask();
     const int start = lines[0].ring.getWritePosition();
     const double size = static_cast<double> (lines[0].ring.size());
 
-    // 1. Modulated reads, one line at a time.
-    for (int k = 0; k < numLines; ++k)
+    // Every line shares the ring size, hence the write position of each sample.
+    for (int j = 0; j < n; ++j)
+        writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
+
+    // 1. Modulated reads, two lines at a time.
+    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
+    for (int q = 0; q < numPairs; ++q)
     {
-        auto& line = lines[idx (k)];
-        const float* buffer = line.ring.data();
-        if (line.ring.empty())
-        {
-            for (int j = 0; j < n; ++j)
-                lineReads[j][k] = 0.0;
-            continue;
-        }
+        auto& line0 = lines[idx (2 * q)];
+        auto& line1 = lines[idx (2 * q + 1)];
+        const float* buffer0 = line0.ring.data();
+        const float* buffer1 = line1.ring.data();
 
         // Within a span the phase moves by less than one table step, so the table segment is
         // looked up only when it changes; the sums below are the same as reading it each time.
-        double phase = line.lfoPhase;
-        const double depth = line.lfoDepth;
-        const double centre = line.currentDelay;
-        const double rate = line.lfoRate;
-        int segment = -1;
-        double t0 = 0.0, slope = 0.0;
+        DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+        const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
+        const DoublePair centre (line0.currentDelay, line1.currentDelay);
+        const DoublePair rate (line0.lfoRate, line1.lfoRate);
+        IntPair segment = IntPair::of (-1, -1);
+        DoublePair t0, slope;
         for (int j = 0; j < n; ++j)
         {
             // The phase stays in [0, 1), so it is its own fractional part.
-            const double p = phase * sineTableSize;
-            const int i = static_cast<int> (p);
+            const DoublePair p = phase * tableSize;
+            const IntPair i = p.truncate();
             if (i != segment)
             {
                 segment = i;
-                t0 = table[static_cast<size_t> (i & (sineTableSize - 1))];
-                slope = table[static_cast<size_t> ((i + 1) & (sineTableSize - 1))] - t0;
+                const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+                t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+                slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
             }
-            const auto s = static_cast<float> (t0 + slope * (p - i));
-            const double delay = safeClamp (static_cast<double> (s) * depth + centre, 1.0, size - 2.0);
+            const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
+            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
 
-            double position = static_cast<double> ((start + j) & mask) - delay;
-            if (position < 0.0)
-                position += size;
-            const int whole = static_cast<int> (position);
-            const double a = buffer[whole & mask];
-            const double b = buffer[(whole + 1) & mask];
-            lineReads[j][k] = a + (b - a) * (position - whole);
+            const DoublePair position = DoublePair::addWhereNegative (writePositions[j] - delay, ringSize);
+            const IntPair whole = position.truncate();
+            const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+            DoublePair a, b;
+            DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+            lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
 
-            phase += rate;
-            if (phase >= 1.0)
-                phase -= 1.0;
+            phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
         }
-        line.lfoPhase = phase;
+        line0.lfoPhase = phase.lane0();
+        line1.lfoPhase = phase.lane1();
     }
 
-    // 2. Damping, outputs and the feedback matrix, sample by sample, on local copies of the
-    //    line states so that the eight lines can be computed side by side.
-    double state[numLines], feedback[numLines], sign[numLines];
-    for (int k = 0; k < numLines; ++k)
+    // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
+    //    pair. No read of this span reaches a position it writes, so the writes go straight
+    //    into the rings.
+    DoublePair state[numPairs], feedback[numPairs], sign[numPairs];
+    float* buffers[numLines];
+    for (int q = 0; q < numPairs; ++q)
     {
-        state[k] = lines[idx (k)].dampingState;
-        feedback[k] = lines[idx (k)].feedbackGain;
-        sign[k] = lines[idx (k)].inputSign;
+        const auto& line0 = lines[idx (2 * q)];
+        const auto& line1 = lines[idx (2 * q + 1)];
+        state[q] = DoublePair (line0.dampingState, line1.dampingState);
+        feedback[q] = DoublePair (line0.feedbackGain, line1.feedbackGain);
+        sign[q] = DoublePair (line0.inputSign, line1.inputSign);
     }
-    const double damping = dampingCoefficient;
-    double taps[maxOutputs][numLines];
-    for (int r = 0; r < maxOutputs; ++r)
-        for (int k = 0; k < numLines; ++k)
-            taps[r][k] = outputTaps[r][k];
+    for (int k = 0; k < numLines; ++k)
+        buffers[k] = lines[idx (k)].ring.data();
 
+    // Output rows in pairs too: column k of a row pair holds both rows' taps for line k.
+    const int rowPairs = (count + 1) / 2;
+    DoublePair taps[maxOutputs / 2][numLines];
+    for (int rp = 0; rp < rowPairs; ++rp)
+        for (int k = 0; k < numLines; ++k)
+            taps[rp][k] = DoublePair (outputTaps[2 * rp][k], 2 * rp + 1 < count ? outputTaps[2 * rp + 1][k] : 0.0f);
+    float discard = 0.0f; // the missing partner of an odd last row
+
+    const DoublePair damping (dampingCoefficient), floor (stateFloor), gain (outputGain);
     for (int j = 0; j < n; ++j)
     {
-        const double* reads = lineReads[j];
-        double g[numLines];
-        for (int k = 0; k < numLines; ++k)
+        DoublePair g[numPairs];
+        for (int q = 0; q < numPairs; ++q)
         {
-            const double next = state[k] + (reads[k] - state[k]) * damping;
-            state[k] = std::fabs (next) < stateFloor ? 0.0 : next;
-            g[k] = state[k] * feedback[k];
+            const DoublePair next = state[q] + (lineReads[j][q] - state[q]) * damping;
+            state[q] = DoublePair::flushTiny (next, floor);
+            g[q] = state[q] * feedback[q];
         }
 
-        for (int r = 0; r < count; ++r)
+        // Each row sums its eight products in line order, from zero, as the scalar loop did.
+        DoublePair spread[numLines]; // g[k] in both lanes
+        for (int q = 0; q < numPairs; ++q)
         {
-            double sum = 0.0;
+            spread[2 * q] = DoublePair::lows (g[q], g[q]);
+            spread[2 * q + 1] = DoublePair::highs (g[q], g[q]);
+        }
+        for (int rp = 0; rp < rowPairs; ++rp)
+        {
+            DoublePair sum;
             for (int k = 0; k < numLines; ++k)
-                sum += taps[r][k] * g[k];
-            outputs[r][offset + j] = static_cast<float> (sum * outputGain);
+                sum = sum + taps[rp][k] * spread[k];
+            float* second = 2 * rp + 1 < count ? outputs[2 * rp + 1] + offset + j : &discard;
+            (sum * gain).storeFloats (outputs[2 * rp] + offset + j, second);
         }
 
         hadamard8 (g);
 
-        const double x = input[offset + j];
-        for (int k = 0; k < numLines; ++k)
-        {
-            const auto w = static_cast<float> (sign[k] * x + g[k]);
-            lineWrites[k][j] = std::fabs (w) < delayMemoryFloor ? 0.0f : w;
-        }
+        const DoublePair x (static_cast<double> (input[offset + j]));
+        const int at = (start + j) & mask;
+        for (int q = 0; q < numPairs; ++q)
+            (sign[q] * x + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
     }
 
-    for (int k = 0; k < numLines; ++k)
-        lines[idx (k)].dampingState = state[k];
-
-    // 3. Writes, one line at a time.
-    for (int k = 0; k < numLines; ++k)
+    for (int q = 0; q < numPairs; ++q)
     {
-        auto& ring = lines[idx (k)].ring;
-        if (ring.empty())
-            continue;
-        float* buffer = ring.data();
-        for (int j = 0; j < n; ++j)
-            buffer[(start + j) & mask] = lineWrites[k][j];
-        ring.setWritePosition (start + n);
+        lines[idx (2 * q)].dampingState = state[q].lane0();
+        lines[idx (2 * q + 1)].dampingState = state[q].lane1();
+    }
+    for (auto& line : lines)
+    {
+        line.ring.keepWrapGuard (start, n);
+        line.ring.setWritePosition (start + n);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoublePair.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 
@@ -60,8 +61,10 @@ private:
     static constexpr int maxSpan = 256;
 
     std::array<Line, numLines> lines;
-    double lineReads[maxSpan][numLines] = {};  // sample-major, so a sample's eight reads sit together
-    float lineWrites[numLines][maxSpan] = {};
+    static constexpr int numPairs = numLines / 2; // lines 2q and 2q + 1 are computed side by side
+
+    DoublePair lineReads[maxSpan][numPairs];   // sample-major, so a sample's eight reads sit together
+    DoublePair writePositions[maxSpan];        // the span's write position, in both lanes
     float outputTaps[maxOutputs][numLines] = {};
     double sampleRate = 48000.0;
     double dampingCoefficient = 0.5;

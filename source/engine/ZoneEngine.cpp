@@ -264,15 +264,9 @@ void ZoneEngine::processChunk (float* const* io, int n)
     const double trimGain = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));
     const double erCrossfeed = safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0);
     const double lateCrossfeed = safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0);
-    const bool lfePassesDry = settings.lfeMode == 1;
     const double detectorDivisor = std::max (activeCount, 1);
     ducker.beginChunk (settings, sampleRate);
     clarity.beginChunk (settings);
-
-    // A zone's fully crossfed share, per active channel of the zone.
-    double zoneMeanScale[numZones];
-    for (int z = 0; z < numZones; ++z)
-        zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
 
     float* dry[maxEngineChannels] = {};
     float* early[maxEngineChannels] = {};
@@ -319,82 +313,71 @@ void ZoneEngine::processChunk (float* const* io, int n)
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
-    const ZoneTone* stripTones[maxEngineChannels] = {};
-    ChannelToneStates* stripStates[maxEngineChannels] = {};
-    int stripZone[maxEngineChannels] = {};
-    const float* stripLate[maxEngineChannels] = {};
+    ZoneMixStrip::Channel stripChannels[maxEngineChannels];
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
-        stripZone[k] = channelZone[static_cast<size_t> (m)];
-        stripTones[k] = &zoneTones[static_cast<size_t> (stripZone[k])];
-        stripStates[k] = &toneStates[static_cast<size_t> (m)];
-        stripLate[k] = lateBuffers[static_cast<size_t> (m)].data();
+        const auto i = static_cast<size_t> (m);
+        auto& ch = stripChannels[k];
+        ch.zone = channelZone[i];
+        ch.dry = dry[m];
+        ch.early = early[m];
+        ch.late = lateBuffers[i].data();
+        ch.wet = wetBuffers[i].data();
+        ch.tone = &toneStates[i];
+        ch.band = &clarity.bandStatesOf (m);
     }
-    toneStrip.load (activeCount, stripTones, stripStates);
-
-    for (int j = 0; j < n; ++j)
+    ZoneMixStrip::ChunkConstants mixConstants;
+    mixConstants.erCrossfeed = erCrossfeed;
+    mixConstants.lateCrossfeed = lateCrossfeed;
+    mixConstants.dryGain = dryGain;
+    mixConstants.wetTap = wetTap;
+    for (int z = 0; z < numZones; ++z)
     {
-        double power = 0.0;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const double x = dry[activeList[static_cast<size_t> (k)]][j];
-            power += x * x;
-        }
-        const double duckGain = ducker.step (std::sqrt (power / detectorDivisor));
+        // A zone's fully crossfed share, per active channel of the zone.
+        mixConstants.zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
+        mixConstants.duckZone[z] = clarity.ducksZone (z);
+    }
+    mixConstants.duckAmount = clarity.getDuckAmount();
+    mixConstants.bandHighPass = clarity.getBandHighPass();
+    mixConstants.bandLowPass = clarity.getBandLowPass();
+    mixStrip.load (stripChannels, activeCount, zoneTones.data(), mixConstants);
 
-        float earlyIn[maxEngineChannels], lateIn[maxEngineChannels];
-        for (int k = 0; k < activeCount; ++k)
-        {
-            earlyIn[k] = early[activeList[static_cast<size_t> (k)]][j];
-            lateIn[k] = stripLate[k][j];
-        }
-        float earlyTone[maxEngineChannels], lateTone[maxEngineChannels];
-        toneStrip.process (earlyIn, lateIn, earlyTone, lateTone);
-
-        float zoneEarlySum[numZones] = {};
-        float zoneLateSum[numZones] = {};
-        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            zoneEarlySum[stripZone[k]] += earlyTone[k];
-            zoneLateSum[stripZone[k]] += lateTone[k];
-            roomEarlySum += earlyTone[k];
-            roomLateSum += lateTone[k];
-        }
-        const float roomEarlyMean = activeCount > 0 ? roomEarlySum / static_cast<float> (activeCount) : 0.0f;
-        const float roomLateMean = activeCount > 0 ? roomLateSum / static_cast<float> (activeCount) : 0.0f;
-
-        double sharedEarly[numZones], sharedLate[numZones];
-        for (int z = 0; z < numZones; ++z)
-        {
-            sharedEarly[z] = (zoneEarlySum[z] * zoneMeanScale[z] + roomShare * roomEarlyMean) * erCrossfeed;
-            sharedLate[z] = (zoneLateSum[z] * zoneMeanScale[z] + roomShare * roomLateMean) * lateCrossfeed;
-        }
-
-        double earlyTap = 0.0, lateTap = 0.0;
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const int m = activeList[static_cast<size_t> (k)];
-            const auto z = stripZone[k];
-            const double earlyOut = sharedEarly[z] + (1.0 - erCrossfeed) * earlyTone[k];
-            const double lateOut = (sharedLate[z] + (1.0 - lateCrossfeed) * lateTone[k]) * duckGain;
-            double wet = wetScale * (earlyOut + lateOut);
-
-            earlyTap += dry[m][j] * dryGain + wetTap * earlyOut;
-            lateTap += wetTap * lateOut;
-            if (clarity.ducksZone (z))
-                wet = clarity.duckBand (m, wet);
-            wetBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)] = static_cast<float> (wet);
-        }
-
+    // A stretch at a time, stage after stage: the ducker, the mix and the clarity measurement
+    // each carry their own state from sample to sample, so running them in separate loops lets
+    // the samples of one stage overlap instead of waiting on the whole chain.
+    constexpr int span = ZoneMixStrip::toneSpan;
+    double duckGains[span], earlyTaps[span], lateTaps[span];
+    for (int from = 0; from < n; from += span)
+    {
+        const int length = std::min (n - from, span);
+        mixStrip.filterTones (from, length);
+        for (int j = 0; j < length; ++j)
+            duckGains[j] = ducker.step (std::sqrt (mixStrip.dryPower (from + j) / detectorDivisor));
+        mixStrip.mixTones (duckGains, earlyTaps, lateTaps);
         if (activeCount > 0)
-            clarity.measure (earlyTap / activeCount, lateTap / activeCount);
+            for (int j = 0; j < length; ++j)
+                clarity.measure (earlyTaps[j] / activeCount, lateTaps[j] / activeCount);
     }
 
-    toneStrip.store (stripStates);
+    mixStrip.store();
 
-    // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry.
+    delayAndMix (io, dry, n, mix, dryGain, trimGain);
+
+    clarity.endChunk (settings, n, sampleRate);
+    applyBinauralPreview (io, n);
+    updateStatus (n, mix);
+}
+
+// Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry. Settled pre-delays
+// run two channels side by side; each channel keeps its own arithmetic and sums.
+void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
+{
+    const bool lfePassesDry = settings.lfeMode == 1;
+    auto finish = [&] (double delayed, float dryIn) {
+        return static_cast<float> (flushTiny ((delayed * mix + dryIn * dryGain) * trimGain, stateFloor));
+    };
+    int waiting = -1; // a settled channel waiting for a partner
     for (int m = 0; m < processedChannels; ++m)
     {
         const auto i = static_cast<size_t> (m);
@@ -403,29 +386,55 @@ void ZoneEngine::processChunk (float* const* io, int n)
             continue;
         const float* dryIn = dry[m];
 
-        if (channelActive[i])
-        {
-            auto& line = preDelays[i];
-            const float* wet = wetBuffers[i].data();
-            double wetSum = 0.0;
-            for (int j = 0; j < n; ++j)
-            {
-                const double delayed = line.process (wet[j]);
-                wetSum += delayed * delayed;
-                out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
-            }
-            wetChunkSum[i] = wetSum;
-        }
-        else
+        if (! channelActive[i])
         {
             for (int j = 0; j < n; ++j)
                 out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
         }
+        else if (preDelays[i].isSettled() && waiting < 0)
+        {
+            waiting = m;
+        }
+        else if (preDelays[i].isSettled() && preDelays[i].getRingSize() == preDelays[static_cast<size_t> (waiting)].getRingSize())
+        {
+            // Two settled channels side by side, each lane with its own sums.
+            const auto w = static_cast<size_t> (waiting);
+            float* outW = io[waiting];
+            const float* dryW = dry[waiting];
+            const DoublePair mixPair (mix), dryGainPair (dryGain), trimPair (trimGain), floor (stateFloor);
+            DoublePair wetSum;
+            PreDelayLine::processSettledPair (preDelays[w], preDelays[i], wetBuffers[w].data(), wetBuffers[i].data(), n,
+                                              [&] (int j, DoublePair delayed) {
+                wetSum = wetSum + delayed * delayed;
+                const DoublePair level = (delayed * mixPair + DoublePair (dryW[j], dryIn[j]) * dryGainPair) * trimPair;
+                DoublePair::flushTiny (level, floor).storeFloats (outW + j, out + j);
+            });
+            wetChunkSum[w] = wetSum.lane0();
+            wetChunkSum[i] = wetSum.lane1();
+            waiting = -1;
+        }
+        else
+        {
+            double wetSum = 0.0;
+            preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+                wetSum += delayed * delayed;
+                out[j] = finish (delayed, dryIn[j]);
+            });
+            wetChunkSum[i] = wetSum;
+        }
     }
-
-    clarity.endChunk (settings, n, sampleRate);
-    applyBinauralPreview (io, n);
-    updateStatus (n, mix);
+    if (waiting >= 0)
+    {
+        const auto w = static_cast<size_t> (waiting);
+        float* out = io[waiting];
+        const float* dryIn = dry[waiting];
+        double wetSum = 0.0;
+        preDelays[w].process (wetBuffers[w].data(), n, [&] (int j, double delayed) {
+            wetSum += delayed * delayed;
+            out[j] = finish (delayed, dryIn[j]);
+        });
+        wetChunkSum[w] = wetSum;
+    }
 }
 
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)

@@ -57,6 +57,7 @@ private:
     void buildProcessingLists (int channelsToProcess);
     void updateCoefficients();
     void processChunk (float* const* io, int numSamples);
+    void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
     void applyBinauralPreview (float* const* io, int numSamples);
     void updateStatus (int numSamples, double mix);
 
@@ -81,7 +82,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
-    ToneStrip toneStrip;
+    ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};
     std::array<double, maxEngineChannels> wetChunkSum {};
 

@@ -21,49 +21,188 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker)
     return safeClamp (ms, 0.0, 200.0);
 }
 
-namespace
+void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTone* zoneTones, const ChunkConstants& chunk) noexcept
 {
-void putCoefficients (double* b0, double* b1, double* b2, double* a1, double* a2, int k, const BiquadCoefficients& c)
-{
-    b0[k] = c.b0;
-    b1[k] = c.b1;
-    b2[k] = c.b2;
-    a1[k] = c.a1;
-    a2[k] = c.a2;
-}
-} // namespace
+    constants = chunk;
+    count = channelCount;
+    numPairs = 0;
+    earlyKeep = DoublePair (1.0 - chunk.erCrossfeed);
+    lateKeep = DoublePair (1.0 - chunk.lateCrossfeed);
+    wetScalePair = DoublePair (wetScale);
+    dryGain = DoublePair (chunk.dryGain);
+    wetTap = DoublePair (chunk.wetTap);
+    duckAmount = DoublePair (chunk.duckAmount);
+    bandHighPass = chunk.bandHighPass;
+    bandLowPass = chunk.bandLowPass;
 
-void ToneStrip::load (int count, const ZoneTone* const* tones, const ChannelToneStates* const* states) noexcept
-{
-    size = count;
+    for (int z = 0; z < numZones; ++z)
+    {
+        // The zone's channels in list order, two to a pair.
+        int members[maxEngineChannels];
+        int memberCount = 0;
+        for (int k = 0; k < count; ++k)
+            if (channels[k].zone == z)
+                members[memberCount++] = k;
+
+        for (int first = 0; first < memberCount; first += 2)
+        {
+            const int second = first + 1 < memberCount ? first + 1 : first; // a twin lane
+            auto& p = pairs[numPairs];
+            const int lanes[2] = { members[first], members[second] };
+            const auto& tone = zoneTones[z];
+            p.zone = z;
+            p.ducks = chunk.duckZone[z];
+            p.erGain = DoublePair (tone.erGain);
+            p.lateGain = DoublePair (tone.lateGain);
+            p.lowPass = tone.lowPass;
+            p.highPass = tone.highPass;
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto& ch = channels[lanes[lane]];
+                p.tone[lane] = ch.tone;
+                p.band[lane] = ch.band;
+                p.dry[lane] = ch.dry;
+                p.early[lane] = ch.early;
+                p.late[lane] = ch.late;
+                p.wet[lane] = ch.wet;
+            }
+            p.erLow = { p.tone[0]->erLowPass, p.tone[1]->erLowPass };
+            p.erHigh = { p.tone[0]->erHighPass, p.tone[1]->erHighPass };
+            p.lateLow = { p.tone[0]->lateLowPass, p.tone[1]->lateLowPass };
+            p.lateHigh = { p.tone[0]->lateHighPass, p.tone[1]->lateHighPass };
+            p.bandHigh = { p.band[0]->highPass, p.band[1]->highPass };
+            p.bandLow = { p.band[0]->lowPass, p.band[1]->lowPass };
+
+            laneOf[lanes[0]] = 2 * numPairs;
+            toneOffset[lanes[0]] = numPairs * toneSpan * 4;
+            if (second != first)
+            {
+                laneOf[lanes[1]] = 2 * numPairs + 1;
+                toneOffset[lanes[1]] = numPairs * toneSpan * 4 + 1;
+            }
+            ++numPairs;
+        }
+    }
+
     for (int k = 0; k < count; ++k)
     {
-        const auto& tone = *tones[k];
-        erGain[k] = tone.erGain;
-        lateGain[k] = tone.lateGain;
-        putCoefficients (low.b0, low.b1, low.b2, low.a1, low.a2, k, tone.lowPass);
-        putCoefficients (high.b0, high.b1, high.b2, high.a1, high.a2, k, tone.highPass);
-
-        const auto& st = *states[k];
-        erLow.s1[k] = st.erLowPass.s1;
-        erLow.s2[k] = st.erLowPass.s2;
-        erHigh.s1[k] = st.erHighPass.s1;
-        erHigh.s2[k] = st.erHighPass.s2;
-        lateLow.s1[k] = st.lateLowPass.s1;
-        lateLow.s2[k] = st.lateLowPass.s2;
-        lateHigh.s1[k] = st.lateHighPass.s1;
-        lateHigh.s2[k] = st.lateHighPass.s2;
+        zoneOf[k] = channels[k].zone;
+        dryOf[k] = channels[k].dry;
     }
 }
 
-void ToneStrip::store (ChannelToneStates* const* states) const noexcept
+void ZoneMixStrip::filterTones (int from, int length) noexcept
 {
-    for (int k = 0; k < size; ++k)
+    toneFrom = from;
+    toneLength = length;
+
+    for (int q = 0; q < numPairs; ++q)
     {
-        auto& st = *states[k];
-        st.erLowPass = { erLow.s1[k], erLow.s2[k] };
-        st.erHighPass = { erHigh.s1[k], erHigh.s2[k] };
-        st.lateLowPass = { lateLow.s1[k], lateLow.s2[k] };
-        st.lateHighPass = { lateHigh.s1[k], lateHigh.s2[k] };
+        // The pair's gains, filters and pointers in locals: the tone stores could otherwise
+        // alias them and force a reload every sample.
+        auto& p = pairs[q];
+        const float* early0 = p.early[0] + from;
+        const float* early1 = p.early[1] + from;
+        const float* late0 = p.late[0] + from;
+        const float* late1 = p.late[1] + from;
+        const DoublePair erGain = p.erGain, lateGain = p.lateGain;
+        const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
+        BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
+        float (*tones)[4] = toneBuffer[q];
+        for (int j = 0; j < length; ++j)
+        {
+            const DoublePair early = DoublePair (early0[j], early1[j]) * erGain;
+            const DoublePair late = DoublePair (late0[j], late1[j]) * lateGain;
+            erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
+            lateHigh.process (highPass, lateLow.process (lowPass, late)).storeFloats (&tones[j][2]);
+        }
+        p.erLow = erLow;
+        p.erHigh = erHigh;
+        p.lateLow = lateLow;
+        p.lateHigh = lateHigh;
+    }
+}
+
+void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept
+{
+    // 1. The zone and room sums (in single precision, in channel list order) and the shares.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        const float* tones = &toneBuffer[0][j][0];
+        float zoneEarlySum[numZones] = {};
+        float zoneLateSum[numZones] = {};
+        float roomEarlySum = 0.0f, roomLateSum = 0.0f;
+        for (int k = 0; k < count; ++k)
+        {
+            const float early = tones[toneOffset[k]];
+            const float late = tones[toneOffset[k] + 2];
+            zoneEarlySum[zoneOf[k]] += early;
+            zoneLateSum[zoneOf[k]] += late;
+            roomEarlySum += early;
+            roomLateSum += late;
+        }
+        const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
+        const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
+
+        for (int z = 0; z < numZones; ++z)
+        {
+            sharedEarly[j][z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * constants.erCrossfeed;
+            sharedLate[j][z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * constants.lateCrossfeed;
+        }
+    }
+
+    // 2. Per sample and pair: crossfeed, ducked late signal, wet output and the taps by lane.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        const int at = toneFrom + j;
+        const DoublePair duck (duckGains[j]);
+        for (int q = 0; q < numPairs; ++q)
+        {
+            auto& p = pairs[q];
+            const float* tone = &toneBuffer[q][j][0];
+            const DoublePair earlyOut = DoublePair (sharedEarly[j][p.zone]) + earlyKeep * DoublePair::fromFloats (tone);
+            const DoublePair lateOut = (DoublePair (sharedLate[j][p.zone]) + lateKeep * DoublePair::fromFloats (tone + 2)) * duck;
+            DoublePair wet = wetScalePair * (earlyOut + lateOut);
+
+            const DoublePair dry (p.dry[0][at], p.dry[1][at]);
+            (dry * dryGain + wetTap * earlyOut).store (&earlyTaps[j][2 * q]);
+            (wetTap * lateOut).store (&lateTaps[j][2 * q]);
+            if (p.ducks)
+                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
+            wet.storeFloats (p.wet[0] + at, p.wet[1] + at);
+        }
+    }
+
+    // 3. The taps summed in channel list order.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        double earlySum = 0.0, lateSum = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            earlySum += earlyTaps[j][laneOf[k]];
+            lateSum += lateTaps[j][laneOf[k]];
+        }
+        earlyTapSums[j] = earlySum;
+        lateTapSums[j] = lateSum;
+    }
+}
+
+void ZoneMixStrip::store() const noexcept
+{
+    for (int q = 0; q < numPairs; ++q)
+    {
+        const auto& p = pairs[q];
+        // A twin lane holds the same states as its first lane, so writing both is harmless.
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            auto& tone = *p.tone[lane];
+            auto& band = *p.band[lane];
+            tone.erLowPass = lane == 0 ? p.erLow.lane0() : p.erLow.lane1();
+            tone.erHighPass = lane == 0 ? p.erHigh.lane0() : p.erHigh.lane1();
+            tone.lateLowPass = lane == 0 ? p.lateLow.lane0() : p.lateLow.lane1();
+            tone.lateHighPass = lane == 0 ? p.lateHigh.lane0() : p.lateHigh.lane1();
+            band.highPass = lane == 0 ? p.bandHigh.lane0() : p.bandHigh.lane1();
+            band.lowPass = lane == 0 ? p.bandLow.lane0() : p.bandLow.lane1();
+        }
     }
 }

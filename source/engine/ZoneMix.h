@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClarityGuard.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
@@ -30,51 +31,104 @@ constexpr double zoneShare = 0.65;
 constexpr double roomShare = 0.35;
 constexpr double wetScale = 2.0;
 
-// The tone stage of all active channels side by side for one chunk: each channel's zone levels
-// and filters gathered into arrays so that one sample of every channel is filtered in a single
-// pass (the same arithmetic per channel as BiquadState::process).
-class ToneStrip
+// The per-sample zone mix of all active channels for one chunk: levels and tone, crossfeed, the
+// clarity taps and the guard's band duck.
+// Channels sit in pairs of lanes, each pair within one zone, so that both lanes share the zone's
+// levels, filters, crossfeed share and band duck. A zone with an odd channel count gives its
+// last channel both lanes of a pair: the twin lane computes the very same values and is never
+// counted twice. Sums over channels run in the order of the channel list, as a loop over the
+// channels one at a time would add them.
+class ZoneMixStrip
 {
 public:
-    static constexpr int maxChannels = 12;
+    static constexpr int maxPairs = (maxEngineChannels + numZones) / 2;
 
-    // channelZones/states: per strip slot, the channel's zone tone and its four filter states.
-    void load (int count, const ZoneTone* const* tones, const ChannelToneStates* const* states) noexcept;
-    void store (ChannelToneStates* const* states) const noexcept;
-
-    // One sample: early and late inputs per slot in, levelled and filtered signals out.
-    void process (const float* earlyIn, const float* lateIn, float* earlyOut, float* lateOut) noexcept
+    // One active channel for a chunk: its buffers and its filter states.
+    struct Channel
     {
-        for (int k = 0; k < size; ++k)
+        int32_t zone = 0;
+        const float* dry = nullptr;
+        const float* early = nullptr;
+        const float* late = nullptr;
+        float* wet = nullptr;
+        ChannelToneStates* tone = nullptr;
+        ClarityGuard::BandStates* band = nullptr;
+    };
+
+    struct ChunkConstants
+    {
+        double erCrossfeed = 0.0, lateCrossfeed = 0.0;
+        double dryGain = 0.0, wetTap = 0.0;
+        double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
+        bool duckZone[numZones] = {};        // the guard ducks this zone's band
+        double duckAmount = 0.0;
+        BiquadCoefficients bandHighPass, bandLowPass;
+    };
+
+    void load (const Channel* channels, int count, const ZoneTone* zoneTones, const ChunkConstants& constants) noexcept;
+    void store() const noexcept; // filter states back to the channels
+
+    static constexpr int toneSpan = 64; // samples filtered ahead of the mix
+
+    // Samples from .. from + count - 1 (count <= toneSpan): the levelled and filtered early and
+    // late signals of every lane, a pair at a time through the whole stretch, so that its
+    // filter states stay in registers.
+    void filterTones (int from, int count) noexcept;
+
+    // The dry power of sample j, summed over the channels.
+    double dryPower (int j) const noexcept
+    {
+        double power = 0.0;
+        for (int k = 0; k < count; ++k)
         {
-            earlyOut[k] = static_cast<float> (highPass (erHigh, k, lowPass (erLow, k, earlyIn[k] * erGain[k])));
-            lateOut[k] = static_cast<float> (highPass (lateHigh, k, lowPass (lateLow, k, lateIn[k] * lateGain[k])));
+            const double x = dryOf[k][j];
+            power += x * x;
         }
+        return power;
     }
+
+    // The filtered stretch: zone and room shares, the ducked late signal, the wet output
+    // (band-ducked where the guard acts) and the clarity taps summed over the channels, per
+    // sample. Each of the three steps runs through the stretch before the next, so that the
+    // samples overlap instead of each waiting on its own chain of sums.
+    void mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept;
 
 private:
-    struct States
+    struct Pair
     {
-        double s1[maxChannels] = {};
-        double s2[maxChannels] = {};
-    };
-    struct Coefficients
-    {
-        double b0[maxChannels] = {}, b1[maxChannels] = {}, b2[maxChannels] = {}, a1[maxChannels] = {}, a2[maxChannels] = {};
+        int32_t zone = 0;
+        bool ducks = false;
+        const float* dry[2] = {};
+        const float* early[2] = {};
+        const float* late[2] = {};
+        float* wet[2] = {};
+        ChannelToneStates* tone[2] = {}; // the same channel's states twice for a twin lane
+        ClarityGuard::BandStates* band[2] = {};
+        DoublePair erGain, lateGain;
+        BiquadPairCoefficients lowPass, highPass;
+        BiquadPairState erLow, erHigh, lateLow, lateHigh;
+        BiquadPairState bandHigh, bandLow;
     };
 
-    static double step (const Coefficients& c, States& s, int k, double x) noexcept
-    {
-        const double y = c.b0[k] * x + s.s1[k];
-        s.s1[k] = c.b1[k] * x - c.a1[k] * y + s.s2[k];
-        s.s2[k] = c.b2[k] * x - c.a2[k] * y;
-        return y;
-    }
-    double lowPass (States& s, int k, double x) noexcept { return step (low, s, k, x); }
-    double highPass (States& s, int k, double x) noexcept { return step (high, s, k, x); }
+    Pair pairs[maxPairs];
+    int numPairs = 0;
+    int count = 0;
+    int laneOf[maxEngineChannels] = {}; // channel list position -> lane
+    int32_t zoneOf[maxEngineChannels] = {};
+    ChunkConstants constants;
+    DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
+    BiquadPairCoefficients bandHighPass, bandLowPass;
 
-    int size = 0;
-    double erGain[maxChannels] = {}, lateGain[maxChannels] = {};
-    Coefficients low, high;
-    States erLow, erHigh, lateLow, lateHigh;
+    // The filtered stretch: per pair and sample, early lane 0, early lane 1, late lane 0, late lane 1.
+    float toneBuffer[maxPairs][toneSpan][4] = {};
+    int toneFrom = 0;
+    int toneLength = 0;
+    int toneOffset[maxEngineChannels] = {}; // channel list position -> its early tone in a sample's row
+    const float* dryOf[maxEngineChannels] = {};
+
+    // per sample of the stretch: the zones' crossfed shares, and the clarity taps by lane
+    double sharedEarly[toneSpan][numZones] = {};
+    double sharedLate[toneSpan][numZones] = {};
+    double earlyTaps[toneSpan][2 * maxPairs] = {};
+    double lateTaps[toneSpan][2 * maxPairs] = {};
 };

@@ -6,7 +6,7 @@ TEST_F (EditorFixture, CompactClickOnRearOpensDetailWithTheRearKnobs)
 {
     publishLayout (OutputLayout::surround7_1_4);
     auto& e = open (false);
-    tick();
+    tickEditor();
 
     click (e.zoneButtons[2]);
 
@@ -59,7 +59,7 @@ TEST_F (EditorFixture, ZoneButtonsFollowTheLayoutWithinOneTick)
     for (const auto& c : cases)
     {
         processor.meters.layoutCode.store (c.layoutCode);
-        tick();
+        tickEditor();
         for (int z = 0; z < 4; ++z)
             EXPECT_EQ (e.zoneButtons[(size_t) z].isEnabled(), c.present[(size_t) z])
                 << "layout " << c.layoutCode << " zone " << z;
@@ -67,7 +67,7 @@ TEST_F (EditorFixture, ZoneButtonsFollowTheLayoutWithinOneTick)
 
     // A disabled zone button ignores clicks.
     publishLayout (OutputLayout::stereo);
-    tick();
+    tickEditor();
     click (e.zoneButtons[1]);
     EXPECT_FALSE (e.expanded);
     EXPECT_EQ (e.selectedZone, 0);
@@ -78,13 +78,13 @@ TEST_F (EditorFixture, ZoneKnobsFollowTheLayoutAtTheNextSelection)
 {
     publishLayout (OutputLayout::surround7_1_4);
     auto& e = open (true);
-    tick();
+    tickEditor();
     e.selectZone (1);
     ASSERT_TRUE (e.zoneControls[1].knobs[0]->isEnabled());
     EXPECT_TRUE (textAt (262, 499)->text.startsWith ("ER AND LATE LEVEL"));
 
     publishLayout (OutputLayout::stereo);
-    tick();
+    tickEditor();
     EXPECT_FALSE (e.zoneButtons[1].isEnabled());
     EXPECT_TRUE (e.zoneControls[1].knobs[0]->isEnabled());
 
@@ -169,7 +169,7 @@ TEST_F (EditorFixture, AbAndCopyRecallWhatWasCurrent)
 
     // A slot change made elsewhere shows at the next tick.
     processor.selectAbSlot (1);
-    tick();
+    tickEditor();
     EXPECT_FALSE (e.topBar.aButton.getToggleState());
     EXPECT_TRUE (e.topBar.bButton.getToggleState());
 }
@@ -189,13 +189,13 @@ TEST_F (EditorFixture, ResetMetersReturnsTheClarityDisplayToIdle)
     processor.meters.guardGainDb.store (-3.0f);
     processor.meters.guardEngaged.store (true);
     processor.meters.zoneWetPercent[0].store (70.0f);
-    tick();
+    tickEditor();
     ASSERT_EQ (e.clarityReadout.value, "5.0");
     ASSERT_EQ (e.topBar.statusText, "CLARITY GUARD " + editortest::dot + " ACTIVE");
 
     const auto dryWet = get ("dryWet");
     click (e.resetMetersButton);
-    tick();
+    tickEditor();
 
     EXPECT_EQ (e.clarityReadout.value, editortest::emDash);
     EXPECT_EQ (e.clarityReadout.unit, "");

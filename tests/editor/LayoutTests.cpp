@@ -129,7 +129,7 @@ TEST_F (EditorFixture, SurroundHasSevenKnobsAndTheOnlyLinkToggle)
 {
     publishLayout (OutputLayout::surround7_1_4);
     auto& e = open (true);
-    tick();
+    tickEditor();
     e.selectZone (1);
 
     const auto& surround = e.zoneControls[1];

@@ -23,7 +23,7 @@ TEST_F (EditorFixture, ClarityReadoutShowsOneDecimalBelowTheNoEstimateLevel)
     for (const auto& c : cases)
     {
         processor.meters.c80Db.store (c.c80Db);
-        tick();
+        tickEditor();
         EXPECT_EQ (e.clarityReadout.value, c.value) << c.c80Db;
         EXPECT_EQ (e.clarityReadout.unit, c.unit) << c.c80Db;
     }
@@ -34,7 +34,7 @@ TEST_F (EditorFixture, DeepGuardDuckFillsTheMeterAndPrintsUnclamped)
     auto& e = open (false);
     processor.meters.guardGainDb.store (-14.0f);
     processor.meters.guardEngaged.store (true);
-    tick();
+    tickEditor();
 
     EXPECT_EQ (e.guardMeter.value, -12.0f);
     const auto compactLine = textAt (882, 303);
@@ -52,7 +52,7 @@ TEST_F (EditorFixture, DeepGuardDuckFillsTheMeterAndPrintsUnclamped)
 
     processor.meters.guardEngaged.store (false);
     processor.meters.guardGainDb.store (0.0f);
-    tick();
+    tickEditor();
     EXPECT_EQ (textAt (642, 730)->text, "GUARD IDLE");
     EXPECT_EQ (e.guardMeter.value, 0.0f);
 }
@@ -62,7 +62,7 @@ TEST_F (EditorFixture, GuardMeterGrowsFromTheLeft)
 {
     auto& e = open (false);
     processor.meters.guardGainDb.store (-3.0f);
-    tick();
+    tickEditor();
 
     const auto image = editortest::render (e);
     EXPECT_LT (editortest::distance (image.getPixelAt (882 + 12, 294), hvui::Palette::accent), 8);
@@ -90,7 +90,7 @@ TEST_F (EditorFixture, StatusShowsTheFirstMatchingState)
         set ("bypass", c.bypass ? 1.0f : 0.0f);
         set ("binauralPreview", c.binaural ? 1.0f : 0.0f);
         processor.meters.guardEngaged.store (c.engaged);
-        tick();
+        tickEditor();
         EXPECT_EQ (e.topBar.statusText, c.text);
         EXPECT_EQ (e.topBar.statusHighlighted, c.highlighted) << c.text;
     }
@@ -103,7 +103,7 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
     for (int z = 0; z < 4; ++z)
         processor.meters.zoneWetPercent[z].store (shares[z]);
     publishLayout (OutputLayout::stereo);
-    tick();
+    tickEditor();
 
     const char* expected[] { "36%", "38%", "100%", "0%" };
     for (int z = 0; z < 4; ++z)
@@ -140,14 +140,14 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
 TEST_F (EditorFixture, FooterNamesTheFormat)
 {
     auto& e = open (false);
-    tick();
+    tickEditor();
     EXPECT_EQ (textAt (262, 399)->text, "STEREO  " + dot + "  2 CH  " + dot + "  48.0 KHZ");
 
     processor.meters.layoutCode.store (6);
     processor.meters.channelCount.store (0);
     processor.meters.sampleRate.store (44100.0f);
     processor.meters.binauralActive.store (true);
-    tick();
+    tickEditor();
     EXPECT_EQ (textAt (262, 399)->text, "UNKNOWN  " + dot + "  0 CH  " + dot + "  44.1 KHZ  " + dot
                                             + "  BINAURAL PREVIEW: L/R ONLY");
 

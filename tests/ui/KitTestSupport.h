@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComponentImages.h"
 #include "Hvui.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,8 @@ struct EditorLookAndFeel : hvui::LookAndFeel
     EditorLookAndFeel() : hvui::LookAndFeel (hvui::Palette::accent, hvui::Palette::paper) {}
 };
 
-// Paints a component and its children into a transparent image at 1:1 scale.
-inline juce::Image render (juce::Component& component)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
-                       true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, false);
-    return image;
-}
-
-inline int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
-}
+using componentimages::channelDistance;
+using componentimages::render;
 
 // Colour only: on a transparent ground, text pixels keep the text colour and vary in alpha.
 inline int rgbDistance (juce::Colour a, juce::Colour b)

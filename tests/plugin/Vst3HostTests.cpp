@@ -192,3 +192,38 @@ TEST_F (HostedVst3, PresetAutomatedByTheHostIsAppliedWithoutAnEditor)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (rearPreDelay->getCurrentValueAsText(), "56.0 ms");
 }
+
+TEST_F (HostedVst3, OddRatesAndBlockSizesGiveFiniteAudio)
+{
+    // A VST3 host never sends more samples than it announced (the framework's wrapper relies on
+    // that); longer blocks are tested on the processor itself.
+    struct Case { double rate; int announced; int sent; };
+    const Case cases[] = { { 22050.0, 64, 1 }, { 44100.0, 17, 17 }, { 96000.0, 4096, 4096 }, { 192000.0, 4096, 333 } };
+    const auto bed = Set::create7point1point4();
+    ASSERT_TRUE (plugin->setBusesLayout (inOut (bed, bed)));
+
+    for (const auto& c : cases)
+    {
+        plugin->prepareToPlay (c.rate, c.announced);
+        juce::AudioBuffer<float> buffer (12, c.sent);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        const int blocks = juce::jmax (4, (int) (0.25 * c.rate) / c.sent); // a quarter second at least
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 12; ++ch)
+                for (int i = 0; i < c.sent; ++i)
+                    buffer.setSample (ch, i, b == 0 && i == 0 ? 1.0f : 0.0f);
+            plugin->processBlock (buffer, midi);
+            for (int ch = 0; ch < 12; ++ch)
+                for (int i = 0; i < c.sent; ++i)
+                {
+                    const float y = buffer.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (y)) << c.rate << " / " << c.sent;
+                    energy += (double) y * y;
+                }
+        }
+        EXPECT_GT (energy, 0.5) << c.rate << " / " << c.sent; // the impulse and its reverb came through
+        plugin->releaseResources();
+    }
+}

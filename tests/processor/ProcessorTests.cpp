@@ -288,3 +288,29 @@ TEST (ProcessorMeters, BypassFreezesTheMetersAndReleasesTheGuard)
     EXPECT_FLOAT_EQ (p.meters.guardGainDb.load(), 0.0f);
     EXPECT_FALSE (p.meters.guardEngaged.load());
 }
+
+TEST (ProcessorAudio, BlocksLongerThanAnnouncedAreProcessedInPreparedChunks)
+{
+    // One 4096-sample block after announcing 128 must sound exactly like 32 blocks of 128.
+    auto render = [] (int hostBlock)
+    {
+        HalvornOrielVaultProcessor p;
+        const auto bed = Set::create7point1point4();
+        p.setBusesLayout (inOut (bed, bed));
+        p.prepareToPlay (96000.0, 128);
+        juce::AudioBuffer<float> all (12, 8192);
+        juce::Random random (2);
+        for (int ch = 0; ch < 12; ++ch)
+            for (int i = 0; i < all.getNumSamples(); ++i)
+                all.setSample (ch, i, random.nextFloat() - 0.5f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < all.getNumSamples(); start += hostBlock)
+        {
+            juce::AudioBuffer<float> block (all.getArrayOfWritePointers(), 12, start, hostBlock);
+            p.processBlock (block, midi);
+        }
+        return all;
+    };
+
+    EXPECT_TRUE (bitIdentical (render (4096), render (128)));
+}

@@ -53,39 +53,42 @@ struct BiquadState
     void reset() noexcept { s1 = s2 = 0.0; }
 };
 
-inline BiquadCoefficients makeLowPass (double sampleRate, double frequency, double q)
+// The audio-EQ-cookbook terms shared by the second-order low- and high-pass.
+struct CookbookTerms
+{
+    double cosW0, alpha, a0;
+};
+
+inline CookbookTerms cookbookTerms (double sampleRate, double frequency, double lowestFrequency, double q)
 {
     const double sr = sampleRate > 0.0 ? sampleRate : 48000.0;
-    const double f = safeClamp (frequency, 10.0, 0.45 * sr);
+    const double f = safeClamp (frequency, lowestFrequency, 0.45 * sr);
     const double w0 = 2.0 * pi * f / sr;
-    const double cosW0 = std::cos (w0);
     const double alpha = std::sin (w0) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
+    return { std::cos (w0), alpha, 1.0 + alpha };
+}
 
+inline BiquadCoefficients makeLowPass (double sampleRate, double frequency, double q)
+{
+    const auto t = cookbookTerms (sampleRate, frequency, 10.0, q);
     BiquadCoefficients c;
-    c.b0 = (1.0 - cosW0) / 2.0 / a0;
-    c.b1 = (1.0 - cosW0) / a0;
+    c.b0 = (1.0 - t.cosW0) / 2.0 / t.a0;
+    c.b1 = (1.0 - t.cosW0) / t.a0;
     c.b2 = c.b0;
-    c.a1 = -2.0 * cosW0 / a0;
-    c.a2 = (1.0 - alpha) / a0;
+    c.a1 = -2.0 * t.cosW0 / t.a0;
+    c.a2 = (1.0 - t.alpha) / t.a0;
     return c;
 }
 
 inline BiquadCoefficients makeHighPass (double sampleRate, double frequency, double q)
 {
-    const double sr = sampleRate > 0.0 ? sampleRate : 48000.0;
-    const double f = safeClamp (frequency, 5.0, 0.45 * sr);
-    const double w0 = 2.0 * pi * f / sr;
-    const double cosW0 = std::cos (w0);
-    const double alpha = std::sin (w0) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-
+    const auto t = cookbookTerms (sampleRate, frequency, 5.0, q);
     BiquadCoefficients c;
-    c.b0 = (1.0 + cosW0) / 2.0 / a0;
-    c.b1 = -(1.0 + cosW0) / a0;
+    c.b0 = (1.0 + t.cosW0) / 2.0 / t.a0;
+    c.b1 = -(1.0 + t.cosW0) / t.a0;
     c.b2 = c.b0;
-    c.a1 = -2.0 * cosW0 / a0;
-    c.a2 = (1.0 - alpha) / a0;
+    c.a1 = -2.0 * t.cosW0 / t.a0;
+    c.a2 = (1.0 - t.alpha) / t.a0;
     return c;
 }
 

@@ -47,7 +47,7 @@ public:
 
         // Once a glide step leaves the delay as it is, every later step does too, so the
         // common case of a settled delay skips the glide.
-        if (currentDelay + (targetDelay - currentDelay) * glideCoefficient == currentDelay)
+        if (isSettled())
             run<false> (input, n, sink);
         else
             run<true> (input, n, sink);

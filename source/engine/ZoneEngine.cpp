@@ -374,8 +374,16 @@ void ZoneEngine::processChunk (float* const* io, int n)
 void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
 {
     const bool lfePassesDry = settings.lfeMode == 1;
-    auto finish = [&] (double delayed, float dryIn) {
-        return static_cast<float> (flushTiny ((delayed * mix + dryIn * dryGain) * trimGain, stateFloor));
+    auto processAlone = [&] (int m) {
+        const auto i = static_cast<size_t> (m);
+        float* out = io[m];
+        const float* dryIn = dry[m];
+        double wetSum = 0.0;
+        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+            wetSum += delayed * delayed;
+            out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
+        });
+        wetChunkSum[i] = wetSum;
     };
     int waiting = -1; // a settled channel waiting for a partner
     for (int m = 0; m < processedChannels; ++m)
@@ -415,26 +423,11 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         }
         else
         {
-            double wetSum = 0.0;
-            preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
-                wetSum += delayed * delayed;
-                out[j] = finish (delayed, dryIn[j]);
-            });
-            wetChunkSum[i] = wetSum;
+            processAlone (m);
         }
     }
     if (waiting >= 0)
-    {
-        const auto w = static_cast<size_t> (waiting);
-        float* out = io[waiting];
-        const float* dryIn = dry[waiting];
-        double wetSum = 0.0;
-        preDelays[w].process (wetBuffers[w].data(), n, [&] (int j, double delayed) {
-            wetSum += delayed * delayed;
-            out[j] = finish (delayed, dryIn[j]);
-        });
-        wetChunkSum[w] = wetSum;
-    }
+        processAlone (waiting);
 }
 
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)

@@ -1,7 +1,11 @@
 #include "HostedReverb.h"
 
+#include "NumberText.h"
+
 namespace
 {
+using numbertext::leadingNumber;
+
 struct NamedLayout
 {
     const char* name;
@@ -27,23 +31,9 @@ juce::String hostIdFor (const juce::String& id)
     return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
 }
 
-juce::String leadingNumber (const juce::String& text)
-{
-    return text.trim().initialSectionContainingOnly ("0123456789.-+eE");
-}
-
 juce::String unitOf (const juce::String& text)
 {
     return text.trim().substring (leadingNumber (text).length()).trim();
-}
-
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto t = text.trim();
-    if (t.isEmpty() || leadingNumber (t) != t)
-        return false;
-    value = t.getDoubleValue();
-    return std::isfinite (value);
 }
 
 juce::StringArray choiceTexts (const juce::AudioProcessorParameter& p)
@@ -149,7 +139,7 @@ juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex)
     const auto names = choiceTexts (*preset);
     int index = names.indexOf (nameOrIndex.trim(), true);
     double number = 0.0;
-    if (index < 0 && parseNumber (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
+    if (index < 0 && numbertext::parse (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
         index = (int) number;
     if (index < 0)
         return "unknown preset '" + nameOrIndex + "'; the presets are: \"" + names.joinIntoString ("\", \"") + "\"";
@@ -191,7 +181,7 @@ juce::String HostedReverb::setParameter (const juce::String& id, const juce::Str
     const double highest = leadingNumber (highestText).getDoubleValue();
     const auto given = value.trim();
     const auto givenUnit = unitOf (given);
-    if (! parseNumber (leadingNumber (given), number) || (givenUnit.isNotEmpty() && givenUnit != unitOf (highestText)))
+    if (! numbertext::parse (leadingNumber (given), number) || (givenUnit.isNotEmpty() && givenUnit != unitOf (highestText)))
         return what + "not a number" + (unitOf (highestText).isNotEmpty() ? " in " + unitOf (highestText) : juce::String());
     if (number < lowest || number > highest)
         return what + "out of range; " + id + " runs from " + lowestText + " to " + highestText;

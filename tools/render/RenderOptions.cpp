@@ -1,16 +1,6 @@
 #include "RenderOptions.h"
 
-namespace
-{
-bool parseNumber (const juce::String& text, double& value)
-{
-    const auto t = text.trim();
-    if (t.isEmpty() || ! t.containsOnly ("0123456789.-+eE"))
-        return false;
-    value = t.getDoubleValue();
-    return std::isfinite (value);
-}
-} // namespace
+#include "NumberText.h"
 
 juce::String renderUsage()
 {
@@ -70,7 +60,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             }
             else if (arg == "--noise" || arg == "--sweep")
             {
-                if (! parseNumber (value, number) || number <= 0.0 || number > 600.0)
+                if (! numbertext::parse (value, number) || number <= 0.0 || number > 600.0)
                     return arg + " takes a length in seconds, above 0 and at most 600";
                 options.source = arg == "--noise" ? RenderOptions::Source::noise : RenderOptions::Source::sweep;
                 options.sourceSeconds = number;
@@ -80,13 +70,13 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
                 options.layoutName = value;
             else if (arg == "--rate")
             {
-                if (! parseNumber (value, number) || number < 8000.0 || number > 384000.0)
+                if (! numbertext::parse (value, number) || number < 8000.0 || number > 384000.0)
                     return "--rate takes a sample rate from 8000 to 384000 Hz";
                 options.sampleRate = number;
             }
             else if (arg == "--block")
             {
-                if (! parseNumber (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
+                if (! numbertext::parse (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
                     return "--block takes a whole number of samples from 1 to 65536";
                 options.blockSize = (int) number;
             }
@@ -104,7 +94,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             }
             else if (arg == "--tail")
             {
-                if (! parseNumber (value, number) || number < 0.0 || number > 120.0)
+                if (! numbertext::parse (value, number) || number < 0.0 || number > 120.0)
                     return "--tail takes a length in seconds from 0 to 120";
                 options.tailSeconds = number;
             }

@@ -12,13 +12,6 @@
 
 namespace
 {
-constexpr const char* defaultBundle = "~/.vst3/Halvorn Oriel Vault.vst3";
-
-struct Failure
-{
-    juce::String message;
-};
-
 int fail (const juce::String& message)
 {
     std::cerr << "oriel-render: error: " << message << std::endl;
@@ -29,8 +22,8 @@ juce::File resolvePluginPath (const RenderOptions& options)
 {
     if (options.plugin != juce::File())
         return options.plugin;
-    return juce::File (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()
-                       + juce::String (defaultBundle).substring (1));
+    // Where hosts on Linux look for VST3 modules.
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Halvorn Oriel Vault.vst3");
 }
 
 juce::String checkWritable (const juce::File& target)
@@ -125,7 +118,7 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, do
     auto stream = file.createOutputStream();
     if (stream == nullptr)
         return false;
-    const auto channelLayout = juce::WavAudioFormat().isChannelLayoutSupported (layout)
+    const auto channelLayout = wav.isChannelLayoutSupported (layout)
                                    ? layout
                                    : juce::AudioChannelSet::discreteChannels (audio.getNumChannels());
     std::unique_ptr<juce::AudioFormatWriter> writer (

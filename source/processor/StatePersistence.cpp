@@ -1,7 +1,8 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <cstring>
+#include <locale>
+#include <sstream>
 
 // Saved state: the framework's binary XML wrapper around the parameter tree, with an "AB"
 // child holding both compare slots and the root attribute "uiExpanded".
@@ -19,7 +20,7 @@ constexpr juce::uint32 xmlBlobMagic = 0x21324356;
 
 // The wrapper's own reader clamps an oversized length field to the data it has; a length that
 // claims more bytes than exist means the blob is damaged, so it is refused here first.
-bool hasSoundBlobHeader (const void* data, int sizeInBytes)
+bool hasIntactBlobHeader (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes < 9)
         return false;
@@ -29,15 +30,18 @@ bool hasSoundBlobHeader (const void* data, int sizeInBytes)
     return length > 0 && length <= sizeInBytes - 8;
 }
 
+// The whole text is one finite number, read with the "C" locale whatever the host has set, as
+// the framework writes them.
 bool isFiniteNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
     if (trimmed.isEmpty())
         return false;
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+    std::istringstream in (trimmed.toStdString());
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    return ! in.fail() && in.eof() && std::isfinite (value);
 }
 
 bool numericIfPresent (const juce::XmlElement& e, const juce::Identifier& attribute)
@@ -96,7 +100,7 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 void HalvornOrielVaultProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasSoundBlobHeader (data, sizeInBytes))
+    if (! hasIntactBlobHeader (data, sizeInBytes))
         return;
 
     auto xml = getXmlFromBinary (data, sizeInBytes);

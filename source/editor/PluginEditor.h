@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "Hvui.h"
 #include "Layout.h"
 #include "MeterView.h"
@@ -71,8 +72,6 @@ public:
     static juce::String zoneButtonCaption (int zone);
     static juce::String zoneTitle (int zone);
     static bool isZonePresent (OutputLayout layout, int zone);
-
-    static constexpr int numZones = 4;
 
     HalvornOrielVaultProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;

@@ -4,6 +4,8 @@
 # factory preset in 7.1.4 at 48 kHz into out/ (tables on screen, .json, .png and .wav files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths inside the tree are hashed relative to it, so every clone shares the compiler cache.
+export CCACHE_BASEDIR="$PWD"
 
 scripts/install-deps.sh
 

@@ -3,6 +3,8 @@
 # windows get a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Paths inside the tree are hashed relative to it, so every clone shares the compiler cache.
+export CCACHE_BASEDIR="$PWD"
 
 scripts/install-deps.sh
 

@@ -44,6 +44,8 @@ public:
     const ZoneLateNetwork& getLateNetwork (int zone) const noexcept { return lateNetworks[static_cast<size_t> (zone)]; }
     const PreDelayLine& getPreDelayLine (int channel) const noexcept { return preDelays[static_cast<size_t> (channel)]; }
     const ZoneTone& getZoneTone (int zone) const noexcept { return zoneTones[static_cast<size_t> (zone)]; }
+    const MixGlides& getMixGlides() const noexcept { return glides; }
+    int getGlideSamples() const noexcept { return glideSamples; }
     float getZoneWeight (int zone, int channel) const noexcept { return zoneWeights[static_cast<size_t> (zone)][static_cast<size_t> (channel)]; }
     const Ducker& getDucker() const noexcept { return ducker; }
     const ClarityGuard& getClarityGuard() const noexcept { return clarity; }
@@ -58,6 +60,7 @@ private:
     void updateCoefficients();
     void processChunk (float* const* io, int numSamples);
     void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
+    void delayAndMixGliding (float* const* io, float* const* dry, int numSamples);
     void applyBinauralPreview (float* const* io, int numSamples);
     void updateStatus (int numSamples, double mix);
 
@@ -105,6 +108,11 @@ private:
 
     // per zone
     std::array<ZoneTone, numZones> zoneTones {};
+
+    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
+    static constexpr double glideSeconds = 0.02;
+    MixGlides glides;
+    int glideSamples = 960;
     std::array<ZoneLateNetwork, numZones> lateNetworks;
 
     // stages

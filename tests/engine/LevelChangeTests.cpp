@@ -131,3 +131,155 @@ TEST (LevelChange, StepsAtABlockBoundaryGlideWithoutAJump)
         EXPECT_LE (r.worstRatio, 1.05) << c.name;
     }
 }
+
+TEST (LevelChange, RampEndsExactlyOnItsTargetAndRestartsFromWhereItIs)
+{
+    LinearRamp ramp;
+    ramp.jumpTo (0.3);
+    ramp.moveTo (0.7, 10);
+    for (int k = 1; k < 10; ++k)
+        EXPECT_NEAR (ramp.next(), 0.3 + 0.04 * k, 1e-12) << k;
+    EXPECT_EQ (ramp.next(), 0.7); // exactly, not a sum of increments
+    EXPECT_FALSE (ramp.isGliding());
+
+    // Half way, a new target: on from the value reached, over the whole glide time again.
+    ramp.moveTo (0.1, 10);
+    ramp.advance (5);
+    const double halfWay = ramp.current();
+    EXPECT_NEAR (halfWay, 0.4, 1e-12);
+    ramp.moveTo (0.9, 10);
+    EXPECT_NEAR (ramp.next(), halfWay + 0.05, 1e-12);
+    ramp.moveTo (0.9, 10); // the same target again changes nothing
+    EXPECT_EQ (ramp.getRemaining(), 9);
+    ramp.advance (100);
+    EXPECT_EQ (ramp.current(), 0.9);
+
+    ramp.moveTo (0.2, 0); // no glide time: a jump
+    EXPECT_FALSE (ramp.isGliding());
+    EXPECT_EQ (ramp.current(), 0.2);
+}
+
+// With the mix at 0 the output is dry times trim exactly once a trim glide is over, and dry
+// alone exactly once a glide to 0 % is over: the settled value is the target to the last bit.
+TEST (LevelChange, GlidesReachTheirTargetsExactlyWithinTwentyMilliseconds)
+{
+    struct Case { const char* name; float dryWetFrom, trimFrom, dryWetTo, trimTo; };
+    const Case cases[] = {
+        { "trim -24 -> +6 dB at 0 % wet", 0.0f, -24.0f, 0.0f, 6.0f },
+        { "dryWet 100 -> 0 % at -6 dB", 100.0f, -6.0f, 0.0f, -6.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EngineSettings s;
+        s.dryWet = c.dryWetFrom;
+        s.outputTrim = c.trimFrom;
+        s.lfeMode = 1;
+        auto engine = makeEngine (OutputLayout::surround5_1, s, rate, 256);
+        ASSERT_EQ (engine.getGlideSamples(), glideSamples);
+        TestBuffer buffer (6, 300); // blocks that do not line up with the glide or the chunks
+        for (int b = 0; b < 4; ++b)
+        {
+            buffer.fillNoise (0.5f, 40u + static_cast<uint32_t> (b));
+            engine.processBlock (buffer.data(), 6, 300);
+        }
+
+        s.dryWet = c.dryWetTo;
+        s.outputTrim = c.trimTo;
+        engine.setSettings (s);
+        const double gain = std::pow (10.0, c.trimTo / 20.0);
+        for (int b = 0; b < 5; ++b)
+        {
+            buffer.fillNoise (0.5f, 80u + static_cast<uint32_t> (b));
+            const TestBuffer input = buffer;
+            engine.processBlock (buffer.data(), 6, 300);
+            for (int ch = 0; ch < 6; ++ch)
+                for (int j = 0; j < 300; ++j)
+                {
+                    const int sinceStep = b * 300 + j + 1;
+                    const auto settled = static_cast<float> (input.channel (ch)[j] * gain);
+                    if (sinceStep >= glideSamples)
+                        ASSERT_EQ (buffer.channel (ch)[j], settled) << c.name << ", channel " << ch << ", sample " << sinceStep;
+                    else if (sinceStep == glideSamples - 1 && ch != 3)
+                        EXPECT_NE (buffer.channel (ch)[j], settled) << c.name << ": still on the way";
+                }
+        }
+        EXPECT_FALSE (engine.getMixGlides().mix.isGliding());
+        EXPECT_FALSE (engine.getMixGlides().trimGain.isGliding());
+    }
+}
+
+TEST (LevelChange, ZoneLevelsAndCrossfeedsSettleOnTheirTargetsAfterTheGlide)
+{
+    EngineSettings s;
+    auto engine = makeEngine (OutputLayout::surround7_1_4, s);
+    TestBuffer buffer (12, 500);
+    buffer.fillNoise (0.3f, 3);
+    engine.processBlock (buffer.data(), 12, 500);
+
+    s.zones[2].erLevel = -12.0f;
+    s.zones[3].lateLevel = 6.0f;
+    s.erCrossfeed = 0.9f;
+    s.lateCrossfeed = 0.0f;
+    engine.setSettings (s);
+    engine.processBlock (buffer.data(), 12, 500);
+    const auto& glides = engine.getMixGlides();
+    EXPECT_TRUE (glides.erGain[2].isGliding());
+    EXPECT_TRUE (glides.lateGain[3].isGliding());
+    EXPECT_EQ (glides.erCrossfeed.getRemaining(), glideSamples - 500);
+
+    engine.processBlock (buffer.data(), 12, 460);
+    EXPECT_EQ (glides.erGain[2].current(), engine.getZoneTone (2).erGain);
+    EXPECT_EQ (glides.lateGain[3].current(), engine.getZoneTone (3).lateGain);
+    EXPECT_EQ (glides.erCrossfeed.current(), static_cast<double> (0.9f));
+    EXPECT_EQ (glides.lateCrossfeed.current(), 0.0);
+    for (int z = 0; z < numZones; ++z)
+        EXPECT_FALSE (glides.erGain[z].isGliding() || glides.lateGain[z].isGliding()) << z;
+}
+
+// A fresh preparation, a new channel count, a reset and a return from bypass all start with
+// the levels as set: no fade from zero and no glide from values no longer heard.
+TEST (LevelChange, LevelsStartAtTheirSettingsWithoutAGlide)
+{
+    EngineSettings start;
+    start.dryWet = 0.0f;
+    start.outputTrim = -12.0f;
+    EngineSettings moved = start;
+    moved.outputTrim = 3.0f;
+    moved.zones[0].erLevel = -9.0f;
+    moved.lateCrossfeed = 0.8f;
+
+    auto expectDryAtTrim = [] (ZoneEngine& engine, int channelCount, float trimDb, const char* what) {
+        TestBuffer buffer (channelCount, 256);
+        buffer.fillNoise (0.4f, 17);
+        const TestBuffer input = buffer;
+        engine.processBlock (buffer.data(), channelCount, 256);
+        const double gain = std::pow (10.0, trimDb / 20.0);
+        for (int j = 0; j < 256; ++j)
+            ASSERT_EQ (buffer.channel (0)[j], static_cast<float> (input.channel (0)[j] * gain)) << what << ", sample " << j;
+        const auto& glides = engine.getMixGlides();
+        EXPECT_FALSE (glides.trimGain.isGliding() || glides.erGain[0].isGliding() || glides.lateCrossfeed.isGliding()) << what;
+    };
+
+    auto fresh = makeEngine (OutputLayout::stereo, start);
+    expectDryAtTrim (fresh, 2, -12.0f, "fresh engine");
+
+    fresh.setSettings (moved);
+    expectDryAtTrim (fresh, 6, 3.0f, "new channel count");
+
+    auto bypassed = makeEngine (OutputLayout::stereo, start);
+    expectDryAtTrim (bypassed, 2, -12.0f, "before bypass");
+    moved.bypass = true;
+    bypassed.setSettings (moved);
+    TestBuffer buffer (2, 256);
+    bypassed.processBlock (buffer.data(), 2, 256);
+    moved.bypass = false;
+    bypassed.setSettings (moved);
+    expectDryAtTrim (bypassed, 2, 3.0f, "after bypass");
+
+    auto released = makeEngine (OutputLayout::stereo, start);
+    expectDryAtTrim (released, 2, -12.0f, "before reset");
+    released.setSettings (moved);
+    released.processBlock (buffer.data(), 2, 64); // a glide under way
+    released.reset();
+    expectDryAtTrim (released, 2, 3.0f, "after reset");
+}

@@ -156,19 +156,14 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
     const float* early1 = p.early[1] + from;
     const float* late0 = p.late[0] + from;
     const float* late1 = p.late[1] + from;
-    DoublePair erGain = p.erGain, lateGain = p.lateGain;
+    const DoublePair erGain = p.erGain, lateGain = p.lateGain;
     LinearRamp erGlide = p.erGlide, lateGlide = p.lateGlide;
     const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
     BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
     for (int j = 0; j < length; ++j)
     {
-        if constexpr (gliding)
-        {
-            erGain = DoublePair (erGlide.next());
-            lateGain = DoublePair (lateGlide.next());
-        }
-        const DoublePair early = DoublePair (early0[j], early1[j]) * erGain;
-        const DoublePair late = DoublePair (late0[j], late1[j]) * lateGain;
+        const DoublePair early = DoublePair (early0[j], early1[j]) * (gliding ? DoublePair (erGlide.next()) : erGain);
+        const DoublePair late = DoublePair (late0[j], late1[j]) * (gliding ? DoublePair (lateGlide.next()) : lateGain);
         erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
         lateHigh.process (highPass, lateLow.process (lowPass, late)).storeFloats (&tones[j][2]);
     }
@@ -176,8 +171,11 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
     p.erHigh = erHigh;
     p.lateLow = lateLow;
     p.lateHigh = lateHigh;
-    p.erGlide = erGlide;
-    p.lateGlide = lateGlide;
+    if constexpr (gliding)
+    {
+        p.erGlide = erGlide;
+        p.lateGlide = lateGlide;
+    }
 }
 
 void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept

@@ -369,10 +369,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
 
     mixStrip.store();
 
-    if (glides.mix.isGliding() || glides.trimGain.isGliding())
-        delayAndMixGliding (io, dry, n);
-    else
-        delayAndMix (io, dry, n, mix, dryGain, trimGain);
+    delayAndMix (io, dry, n, mix, dryGain, trimGain);
     glides.advance (n);
 
     clarity.endChunk (settings, n, sampleRate);
@@ -381,10 +378,26 @@ void ZoneEngine::processChunk (float* const* io, int n)
 }
 
 // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry. Settled pre-delays
-// run two channels side by side; each channel keeps its own arithmetic and sums.
+// run two channels side by side; each channel keeps its own arithmetic and sums. While the mix
+// or the trim glides, each sample takes its own values from the glides, a channel at a time;
+// once they are settled those are the chunk's values, in the same arithmetic.
 void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
 {
     const bool lfePassesDry = settings.lfeMode == 1;
+    const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
+    auto processGliding = [&] (int m) {
+        const auto i = static_cast<size_t> (m);
+        float* out = io[m];
+        const float* dryIn = dry[m];
+        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
+        double wetSum = 0.0;
+        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+            const double wetGain = mixGlide.next();
+            wetSum += delayed * delayed;
+            out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimGlide.next(), stateFloor));
+        });
+        wetChunkSum[i] = wetSum;
+    };
     auto processAlone = [&] (int m) {
         const auto i = static_cast<size_t> (m);
         float* out = io[m];
@@ -407,8 +420,13 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
 
         if (! channelActive[i])
         {
+            LinearRamp trimGlide = glides.trimGain;
             for (int j = 0; j < n; ++j)
-                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
+                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGlide.next(), stateFloor)) : 0.0f;
+        }
+        else if (gliding)
+        {
+            processGliding (m);
         }
         else if (preDelays[i].isSettled() && waiting < 0)
         {
@@ -439,41 +457,6 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     }
     if (waiting >= 0)
         processAlone (waiting);
-}
-
-// delayAndMix while the dry/wet mix or the trim glides: a channel at a time, each sample with
-// its own mix and trim, in the same arithmetic as the settled path.
-void ZoneEngine::delayAndMixGliding (float* const* io, float* const* dry, int n)
-{
-    const bool lfePassesDry = settings.lfeMode == 1;
-    for (int m = 0; m < processedChannels; ++m)
-    {
-        const auto i = static_cast<size_t> (m);
-        float* out = io[m];
-        if (out == nullptr)
-            continue;
-        const float* dryIn = dry[m];
-        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
-
-        if (! channelActive[i])
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                const double trimGain = trimGlide.next();
-                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
-            }
-            continue;
-        }
-
-        double wetSum = 0.0;
-        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
-            const double mix = mixGlide.next();
-            const double trimGain = trimGlide.next();
-            wetSum += delayed * delayed;
-            out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * (1.0 - mix)) * trimGain, stateFloor));
-        });
-        wetChunkSum[i] = wetSum;
-    }
 }
 
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)

@@ -60,7 +60,6 @@ private:
     void updateCoefficients();
     void processChunk (float* const* io, int numSamples);
     void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
-    void delayAndMixGliding (float* const* io, float* const* dry, int numSamples);
     void applyBinauralPreview (float* const* io, int numSamples);
     void updateStatus (int numSamples, double mix);
 

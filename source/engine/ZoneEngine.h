@@ -68,6 +68,10 @@ private:
     EngineSettings previousSettings;
     bool previousSettingsValid = false;
     int coefficientUpdates = 0;
+    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
+    static constexpr double glideSeconds = 0.02;
+    MixGlides glides;
+    int glideSamples = 960;
 
     // format
     double sampleRate = 48000.0;
@@ -107,11 +111,6 @@ private:
 
     // per zone
     std::array<ZoneTone, numZones> zoneTones {};
-
-    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
-    static constexpr double glideSeconds = 0.02;
-    MixGlides glides;
-    int glideSamples = 960;
     std::array<ZoneLateNetwork, numZones> lateNetworks;
 
     // stages

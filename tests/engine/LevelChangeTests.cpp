@@ -70,7 +70,17 @@ struct StepResult
     double worstRatio = 0.0; // the largest jump near the step over the channel's own largest step
     float worstJump = 0.0f;  // that channel's largest jump near the step
     float ownStep = 0.0f;    // and its own largest step while steady
+    bool glidingAfterOneBlock = false; // 512 samples after the step
+    bool gliding20msLater = true;      // 1024 samples after the step, past the 960 of the glide
 };
+
+bool anyGlideMoving (const MixGlides& g)
+{
+    bool moving = g.mix.isGliding() || g.trimGain.isGliding() || g.erCrossfeed.isGliding() || g.lateCrossfeed.isGliding();
+    for (int z = 0; z < numZones; ++z)
+        moving = moving || g.erGain[z].isGliding() || g.lateGain[z].isGliding();
+    return moving;
+}
 
 // Renders the sine through a step at a block boundary after 1.5 s and compares, per channel,
 // the largest sample-to-sample difference from the step to shortly after the glide with the
@@ -86,6 +96,7 @@ StepResult measureStep (const StepCase& c)
     const int blocks = stepBlock + 60; // the late reverb's slow modulation shows its largest step
     std::vector<std::vector<float>> out (channels);
     TestBuffer buffer (channels, block);
+    StepResult result;
     for (int b = 0; b < blocks; ++b)
     {
         if (b == stepBlock)
@@ -95,6 +106,10 @@ StepResult measureStep (const StepCase& c)
         }
         fillSine (buffer, static_cast<long> (b) * block);
         engine.processBlock (buffer.data(), channels, block);
+        if (b == stepBlock)
+            result.glidingAfterOneBlock = anyGlideMoving (engine.getMixGlides());
+        if (b == stepBlock + 1)
+            result.gliding20msLater = anyGlideMoving (engine.getMixGlides());
         for (int ch = 0; ch < channels; ++ch)
             out[static_cast<size_t> (ch)].insert (out[static_cast<size_t> (ch)].end(), buffer.channel (ch), buffer.channel (ch) + block);
     }
@@ -107,7 +122,6 @@ StepResult measureStep (const StepCase& c)
     };
     const int step = stepBlock * block;
     const int settled = step + glideSamples + 240;
-    StepResult result;
     for (const auto& x : out)
     {
         const float own = std::max (largestStep (x, step - 4800, step), largestStep (x, settled, static_cast<int> (x.size())));
@@ -115,7 +129,11 @@ StepResult measureStep (const StepCase& c)
             continue; // the LFE
         const float jump = largestStep (x, step, settled);
         if (jump / own > result.worstRatio)
-            result = { jump / own, jump, own };
+        {
+            result.worstRatio = jump / own;
+            result.worstJump = jump;
+            result.ownStep = own;
+        }
     }
     return result;
 }
@@ -129,6 +147,8 @@ TEST (LevelChange, StepsAtABlockBoundaryGlideWithoutAJump)
         std::printf ("%-30s largest jump %.4f, own largest step %.4f, ratio %.3f\n", c.name, r.worstJump, r.ownStep, r.worstRatio);
         EXPECT_GT (r.ownStep, 0.0f) << c.name;
         EXPECT_LE (r.worstRatio, 1.05) << c.name;
+        EXPECT_TRUE (r.glidingAfterOneBlock) << c.name;
+        EXPECT_FALSE (r.gliding20msLater) << c.name;
     }
 }
 

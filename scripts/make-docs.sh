@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Regenerates what the user guide shows from the plug-in itself, so the guide stays true:
+# - docs/images/compact.png, detail.png: the editor of a running 7.1.4 processor;
+# - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
+#   response of every factory preset in 7.1.4 at 48 kHz, measured through the built VST3 bundle;
+# - the CPU table: the engine benchmark's real-time factor per layout.
+# Only the marked generated sections of docs/user-guide.md are rewritten. Safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# Paths inside the tree are hashed relative to it, so every clone shares the compiler cache.
+export CCACHE_BASEDIR="$PWD"
+
+scripts/install-deps.sh
+
+guide=docs/user-guide.md
+images=docs/images
+work=out/docs
+mkdir -p "$images" "$work"
+
+# The plug-in, the renderer and the snapshot tool. Builds that compile the framework take a
+# machine-wide lock, so that two of them never run at once on a shared machine.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+flock /tmp/hov-juce-build.lock cmake --build build --target HalvornOrielVault_VST3 oriel-render editor_snapshot
+# The engine alone for the benchmark, built the way its README section describes.
+cmake -S . -B build-engine -G Ninja -DHOV_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
+cmake --build build-engine --target engine_benchmarks
+
+bundle="build/HalvornOrielVault_artefacts/Release/VST3/Halvorn Oriel Vault.vst3"
+
+# Replaces the lines between "<!-- generated:NAME begin" and "<!-- generated:NAME end" in the
+# guide with the contents of a file.
+replace_section() {
+    local name=$1 content=$2
+    grep -q "<!-- generated:$name begin" "$guide" || { echo "no generated:$name section in $guide" >&2; exit 1; }
+    awk -v name="$name" -v content="$content" '
+        index($0, "<!-- generated:" name " begin") { print; while ((getline line < content) > 0) print line; skipping = 1; next }
+        index($0, "<!-- generated:" name " end") { skipping = 0 }
+        ! skipping { print }
+    ' "$guide" > "$work/guide.md"
+    mv "$work/guide.md" "$guide"
+}
+
+echo "== editor snapshots"
+xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor"
+cp "$work/editor/compact.png" "$work/editor/detail.png" "$images/"
+
+echo "== factory preset impulse responses"
+presets=("Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space")
+decay_table="$work/preset-decay.md"
+{
+    echo "| Preset | Front (set / measured) | Surround (set / measured) | Rear (set / measured) | Height (set / measured) |"
+    echo "|---|---|---|---|---|"
+} > "$decay_table"
+for preset in "${presets[@]}"; do
+    slug=$(echo "$preset" | tr 'A-Z ' 'a-z-')
+    build/tools/render/oriel-render --report --quiet --layout 7.1.4 --rate 48000 --preset "$preset" \
+        --plugin "$bundle" --out "$work/$slug.wav"
+    jq -r --arg preset "$preset" '
+        def secs: if . == null then "-" else ((. * 100 | round) / 100 | tostring | if test("\\.") then . else . + ".0" end
+                                             | if test("\\.[0-9]$") then . + "0" else . end) + " s" end;
+        "| " + $preset + " | "
+        + ([.zones[] | (.decaySettingSeconds | secs) + " / " + (.t30Seconds | secs)] | join(" | ")) + " |"
+    ' "$work/$slug.json" >> "$decay_table"
+done
+cp "$work/classic-concert-hall.png" "$images/decay-classic-concert-hall.png"
+replace_section preset-decay "$decay_table"
+
+echo "== engine benchmark"
+build-engine/benchmarks/engine_benchmarks --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json --benchmark_out="$work/benchmark.json" --benchmark_out_format=json > /dev/null
+cpu_table="$work/cpu.md"
+cpu_model=$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
+{
+    echo "| Layout | Channels | Real-time factor | Share of one core per instance |"
+    echo "|---|---|---|---|"
+    jq -r '
+        .benchmarks[] | select(.aggregate_name == "median")
+        | [ (if (.name | startswith("processLayoutAllFeatures")) then .label + ", Cathedral Space with clarity guard and binaural preview on" else .label end),
+            ({"Mono": 1, "Stereo": 2, "5.1": 6, "7.1": 8, "7.1.2": 10, "7.1.4": 12}[.label] | tostring),
+            ((.realtime_x | round | tostring) + " ×"),
+            ((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . else . + ".0" end) + " %" ]
+        | "| " + join(" | ") + " |"
+    ' "$work/benchmark.json"
+    echo
+    echo "Measured on: ${cpu_model:-unknown processor}, $(date -u +%Y-%m-%d)."
+} > "$cpu_table"
+replace_section cpu "$cpu_table"
+
+echo "== done"
+ls -l "$images"

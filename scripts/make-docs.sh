@@ -48,7 +48,7 @@ echo "== factory preset impulse responses"
 presets=("Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space")
 decay_table="$work/preset-decay.md"
 {
-    echo "| Preset | Front (set / measured) | Surround (set / measured) | Rear (set / measured) | Height (set / measured) |"
+    echo "| Preset | Front (s) | Surround (s) | Rear (s) | Height (s) |"
     echo "|---|---|---|---|---|"
 } > "$decay_table"
 for preset in "${presets[@]}"; do
@@ -56,10 +56,10 @@ for preset in "${presets[@]}"; do
     build/tools/render/oriel-render --report --quiet --layout 7.1.4 --rate 48000 --preset "$preset" \
         --plugin "$bundle" --out "$work/$slug.wav"
     jq -r --arg preset "$preset" '
-        def secs: if . == null then "-" else ((. * 100 | round) / 100 | tostring | if test("\\.") then . else . + ".0" end
-                                             | if test("\\.[0-9]$") then . + "0" else . end) + " s" end;
+        def secs: if . == null then "-" else (. * 100 | round) / 100 | tostring | if test("\\.") then . else . + ".0" end
+                                             | if test("\\.[0-9]$") then . + "0" else . end end;
         "| " + $preset + " | "
-        + ([.zones[] | (.decaySettingSeconds | secs) + " / " + (.t30Seconds | secs)] | join(" | ")) + " |"
+        + ([.zones[] | [.decaySettingSeconds, .t30Seconds, .t30MidBandSeconds] | map(secs) | join(" / ")] | join(" | ")) + " |"
     ' "$work/$slug.json" >> "$decay_table"
 done
 cp "$work/classic-concert-hall.png" "$images/decay-classic-concert-hall.png"

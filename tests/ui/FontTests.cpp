@@ -36,6 +36,58 @@ TEST (KitFonts, FourFacesComeFromTheEmbeddedDataInOrder)
             GTEST_SKIP() << name << " is installed here, so the face names cannot prove where the faces came from";
 }
 
+// Coverage summed over an area, in fully inked pixels.
+double ink (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += image.getPixelAt (x, y).getAlpha() / 255.0;
+    return sum;
+}
+
+// Coverage that differs between two images over an area, in fully inked pixels.
+double inkDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += std::abs (a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()) / 255.0;
+    return sum;
+}
+
+// Bold text must draw with the embedded bold faces wherever the module runs (some platforms
+// open embedded faces by family name and would hand back the regular face). The reference is
+// the same drawing made on Linux; the regular faces, drawn alike, show how far a wrong face lands.
+TEST (KitFonts, BoldTextDrawsLikeTheLinuxReference)
+{
+    const juce::Rectangle<int> rows[] = { { 0, 0, 360, 36 }, { 0, 36, 360, 36 } };
+    auto draw = [&] (bool bold)
+    {
+        juce::Image image (juce::Image::ARGB, 360, 72, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.setFont (hvui::textFont (22.0f, bold, 0.0f));
+        g.drawText ("CLASSIC CONCERT HALL", rows[0].toFloat(), juce::Justification::centredLeft, false);
+        g.setFont (hvui::displayFont (22.0f, bold, 0.0f));
+        g.drawText ("CATHEDRAL 7.1.4", rows[1].toFloat(), juce::Justification::centredLeft, false);
+        return image;
+    };
+    const auto bold = draw (true), regular = draw (false);
+    saveForReview (bold, "bold-text");
+
+    const auto reference = juce::ImageFileFormat::loadFrom (juce::File (HOV_BOLD_TEXT_REFERENCE));
+    ASSERT_EQ (reference.getBounds(), bold.getBounds()) << "reference " << HOV_BOLD_TEXT_REFERENCE;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.getY() == 0 ? "text face" : "display face");
+        EXPECT_NEAR (ink (bold, row) / ink (reference, row), 1.0, 0.05);
+        EXPECT_GT (ink (reference, row) / ink (regular, row), 1.15) << "the regular face must be told apart";
+        EXPECT_LT (inkDifference (bold, reference, row), 0.5 * inkDifference (regular, reference, row));
+    }
+}
+
 TEST (KitFonts, FontMakersPickTheFaceHeightAndKerning)
 {
     struct Case

@@ -122,7 +122,7 @@ bundle_dir="$build/HalvornOrielVault_artefacts/Release/VST3"
 module="$bundle_dir/Halvorn Oriel Vault.vst3/Contents/x86_64-win/Halvorn Oriel Vault.vst3"
 
 # Everything else is linked in: the module may import only DLLs every Windows has.
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|version|winmm|ws2_32|wininet|rpcrt4|msvcrt|dwmapi|uxtheme|setupapi|crypt32|usp10|opengl32|winspool\.drv)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|imm32|shlwapi|version|winmm|ws2_32|wsock32|wininet|rpcrt4|msvcrt|dwmapi|dxgi|uxtheme|setupapi|crypt32|usp10|opengl32)\.dll$'
 imports=$("$triplet-objdump" -p "$module" | sed -n 's/^\s*DLL Name: //p')
 echo "The module imports: $(echo $imports)"
 foreign=$(echo "$imports" | grep -viE "$system_dlls" || true)
@@ -131,12 +131,17 @@ if [ -n "$foreign" ]; then
     exit 1
 fi
 
+# The shipped module carries no symbol tables.
 version=$(sed -n 's/^project(HalvornOrielVault VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 zip_file="$root/out/Halvorn-Oriel-Vault-$version-windows-x64.zip"
-mkdir -p out
-rm -f "$zip_file"
-(cd "$bundle_dir" && zip -q -r -X "$zip_file" "Halvorn Oriel Vault.vst3")
-echo "Wrote $zip_file ($(du -k "$module" | cut -f1) KiB module)"
+staging="$build/zip"
+rm -rf "$staging" "$zip_file"
+mkdir -p "$staging" out
+cp -r "$bundle_dir/Halvorn Oriel Vault.vst3" "$staging/"
+"$triplet-strip" "$staging/Halvorn Oriel Vault.vst3/Contents/x86_64-win/Halvorn Oriel Vault.vst3"
+(cd "$staging" && zip -q -r -X "$zip_file" "Halvorn Oriel Vault.vst3")
+echo "Wrote $zip_file: $(du -k "$zip_file" | cut -f1) KiB" \
+    "($(du -k "$staging/Halvorn Oriel Vault.vst3/Contents/x86_64-win/Halvorn Oriel Vault.vst3" | cut -f1) KiB module)"
 
 if $run_tests; then
     # A prefix of the build's own, made once, without the Mono and Gecko install prompts.

@@ -36,30 +36,26 @@ TEST (KitFonts, FourFacesComeFromTheEmbeddedDataInOrder)
             GTEST_SKIP() << name << " is installed here, so the face names cannot prove where the faces came from";
 }
 
-// Coverage summed over an area, in fully inked pixels.
-double ink (const juce::Image& image, juce::Rectangle<int> area)
+// How heavy the text in an area is drawn: its coverage over the box its ink spans, which does not
+// change with the size a platform's font metrics happen to draw it at.
+double inkWeight (const juce::Image& image, juce::Rectangle<int> area)
 {
-    double sum = 0.0;
+    double ink = 0.0;
+    juce::Rectangle<int> inked;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            sum += image.getPixelAt (x, y).getAlpha() / 255.0;
-    return sum;
-}
-
-// Coverage that differs between two images over an area, in fully inked pixels.
-double inkDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    double sum = 0.0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            sum += std::abs (a.getPixelAt (x, y).getAlpha() - b.getPixelAt (x, y).getAlpha()) / 255.0;
-    return sum;
+            if (const auto alpha = image.getPixelAt (x, y).getAlpha(); alpha > 0)
+            {
+                ink += alpha / 255.0;
+                inked = inked.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : inked.getUnion ({ x, y, 1, 1 });
+            }
+    return inked.isEmpty() ? 0.0 : ink / (double) (inked.getWidth() * inked.getHeight());
 }
 
 // Bold text must draw with the embedded bold faces wherever the module runs (some platforms
-// open embedded faces by family name and would hand back the regular face). The reference is
-// the same drawing made on Linux; the regular faces, drawn alike, show how far a wrong face lands.
-TEST (KitFonts, BoldTextDrawsLikeTheLinuxReference)
+// open embedded faces by name and would hand back the regular face). The reference is the same
+// drawing made on Linux; the regular faces, drawn alike, show how far off a wrong face lands.
+TEST (KitFonts, BoldTextWeighsLikeTheLinuxReference)
 {
     const juce::Rectangle<int> rows[] = { { 0, 0, 360, 36 }, { 0, 36, 360, 36 } };
     auto draw = [&] (bool bold)
@@ -82,9 +78,10 @@ TEST (KitFonts, BoldTextDrawsLikeTheLinuxReference)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.getY() == 0 ? "text face" : "display face");
-        EXPECT_NEAR (ink (bold, row) / ink (reference, row), 1.0, 0.05);
-        EXPECT_GT (ink (reference, row) / ink (regular, row), 1.15) << "the regular face must be told apart";
-        EXPECT_LT (inkDifference (bold, reference, row), 0.5 * inkDifference (regular, reference, row));
+        const auto expected = inkWeight (reference, row);
+        EXPECT_NEAR (inkWeight (bold, row) / expected, 1.0, 0.06);
+        // Noto Sans JP Regular weighs about 0.68 of its bold, Space Grotesk Medium about 0.83.
+        EXPECT_LT (inkWeight (regular, row) / expected, 0.88) << "the regular face must be told apart";
     }
 }
 

@@ -16,9 +16,10 @@ struct EmbeddedFace
     bool bold;
 };
 
-// A typeface made from embedded font data. On Windows the framework registers the data with GDI
-// but opens it by name at normal weight, so a bold face comes back as its family's regular one;
-// once the data is registered, asking GDI for the family in bold finds the embedded bold face.
+// A typeface made from embedded font data. On Windows the framework registers the data with GDI,
+// then opens it by name with no style at normal weight: a bold face loses its "Bold" style, and
+// its weight too wherever GDI resolves the name to the family's regular face. Once the data is
+// registered, asking GDI for the family in bold finds the embedded bold face.
 // `registration` keeps the data registered for as long as the returned face is used.
 juce::Typeface::Ptr makeEmbeddedFace (const EmbeddedFace& face, juce::Typeface::Ptr& registration)
 {

@@ -40,22 +40,36 @@ juce::String HalvornOrielVaultEditor::zoneTitle (int zone)
     }
 }
 
-void HalvornOrielVaultEditor::drawSectionHeading (juce::Graphics& g, const juce::String& text,
-                                                  juce::Rectangle<float> area)
+juce::Font SectionHeading::font()
 {
-    const auto font = hvui::textFont (13.0f, true, 0.18f);
-    const auto upper = text.toUpperCase();
-    const auto tw = hvui::textWidth (font, upper);
+    return hvui::textFont (13.0f, true, 0.18f);
+}
 
-    g.setFont (font);
+juce::Rectangle<float> SectionHeading::textArea() const
+{
+    const auto tw = hvui::textWidth (font(), text.toUpperCase());
+    return { area.getX(), area.getY(), juce::jmax (0.0f, tw + 2.0f), area.getHeight() };
+}
+
+juce::Rectangle<float> SectionHeading::ruleArea() const
+{
+    const auto ruleStart = area.getX() + hvui::textWidth (font(), text.toUpperCase()) + 12.0f;
+    if (area.getRight() <= ruleStart)
+        return {};
+
+    return { ruleStart, area.getY() + area.getHeight() / 2.0f, area.getRight() - ruleStart, 1.0f };
+}
+
+void HalvornOrielVaultEditor::drawSectionHeading (juce::Graphics& g, const SectionHeading& heading)
+{
+    g.setFont (SectionHeading::font());
     g.setColour (Palette::ink);
-    g.drawText (upper, juce::Rectangle<float> (area.getX(), area.getY(), juce::jmax (0.0f, tw + 2.0f), area.getHeight()),
-                left, false);
+    g.drawText (heading.text.toUpperCase(), heading.textArea(), left, false);
 
     g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
-    if (area.getRight() > area.getX() + tw + 12.0f)
-        g.fillRect (juce::Rectangle<float> (area.getX() + tw + 12.0f, area.getY() + area.getHeight() / 2.0f,
-                                            area.getWidth() - tw - 12.0f, 1.0f));
+    const auto rule = heading.ruleArea();
+    if (! rule.isEmpty())
+        g.fillRect (rule);
 }
 
 std::vector<SectionHeading> HalvornOrielVaultEditor::sectionHeadings() const
@@ -75,7 +89,7 @@ std::vector<SectionHeading> HalvornOrielVaultEditor::sectionHeadings() const
         headings.push_back ({ "Zone  " + dot + "  " + zoneTitle (selectedZone), { 262.0f, 352.0f, 812.0f, 16.0f } });
         headings.push_back ({ "Room", { 1082.0f, 352.0f, R - 1082.0f, 16.0f } });
         headings.push_back ({ "Ducker", { 262.0f, 528.0f, 340.0f, 16.0f } });
-        headings.push_back ({ "Clarity guard", { 642.0f, 528.0f, 620.0f, 16.0f } });
+        headings.push_back ({ "Clarity guard", { 642.0f, 528.0f, 432.0f, 16.0f } });
         headings.push_back ({ "LFE", { 262.0f, 716.0f, 240.0f, 16.0f } });
     }
 
@@ -119,7 +133,7 @@ std::vector<PaintedText> HalvornOrielVaultEditor::paintedTexts() const
         texts.push_back (caption (present (selectedZone)
                                       ? "ER and Late level set this zone's wet share; Zone Link moves pre-delay and decay together."
                                       : "This host layout has no such channels - the controls are disabled.",
-                                  { 262.0f, 499.0f, 812.0f, 16.0f }, left, 11.0f));
+                                  { 262.0f, 499.0f, 812.0f, 16.0f }, right, 11.0f));
         texts.push_back (caption ("C80 below the threshold ducks the 200-800 Hz band of Surround and Height",
                                   { 642.0f, 555.0f, 620.0f, 16.0f }, left, 11.0f));
 
@@ -162,7 +176,7 @@ void HalvornOrielVaultEditor::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (262.0f, (float) getHeight() - 62.0f, cw, 1.0f));
 
     for (const auto& heading : sectionHeadings())
-        drawSectionHeading (g, heading.text, heading.area);
+        drawSectionHeading (g, heading);
 
     for (const auto& text : paintedTexts())
     {

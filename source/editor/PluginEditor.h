@@ -28,6 +28,12 @@ struct SectionHeading
 {
     juce::String text;
     juce::Rectangle<float> area;
+
+    static juce::Font font();
+    // The box the upper-cased text is drawn in, as wide as the text itself.
+    juce::Rectangle<float> textArea() const;
+    // The 1 px rule from 12 px after the text to the area's end; empty when the text leaves no room.
+    juce::Rectangle<float> ruleArea() const;
 };
 
 // The knobs of one zone, in screen order, and the zone's pre-delay link switch if it has one.
@@ -123,7 +129,7 @@ private:
 
     void buildZoneControls();
     void wireTopBar();
-    static void drawSectionHeading (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area);
+    static void drawSectionHeading (juce::Graphics&, const SectionHeading&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornOrielVaultEditor)
 };

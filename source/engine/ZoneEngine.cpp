@@ -43,6 +43,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     layout = resolvePreparedLayout (requestedLayout, numChannels);
     numChannels = std::min (channelCountForLayout (layout), maxEngineChannels);
     preparedHostChannels = numChannels;
+    glideSamples = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
 
     for (int c = 0; c < maxEngineChannels; ++c)
     {
@@ -159,6 +160,7 @@ void ZoneEngine::reset()
     binaural.reset();
     clarity.reset();
     ducker.reset();
+    glides.settle();
     binauralMix = 0.0;
     wetPower.fill (0.0);
     wetChunkSum.fill (0.0);
@@ -232,10 +234,14 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
     }
     buildProcessingLists (std::min (hostChannels, numChannels));
 
+    // The first update after prepare starts every level at its setting; later ones glide there.
+    const bool firstUpdate = ! previousSettingsValid;
     updateCoefficients();
+    glides.moveTo (settings, zoneTones.data(), firstUpdate ? 0 : glideSamples);
 
     if (settings.bypass)
     {
+        glides.settle(); // the levels come back as they are set, not from before the bypass
         meters.guardEngaged = false;
         meters.guardGainDb = 0.0f;
         meters.c80Db = static_cast<float> (clarity.getEstimate());
@@ -257,13 +263,12 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
 
 void ZoneEngine::processChunk (float* const* io, int n)
 {
-    // chunk constants
-    const double mix = safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0);
+    // chunk constants; the clarity taps and the meters take the levels as set, the audio path
+    // their glides
+    const double mix = glides.mix.getTarget();
     const double dryGain = 1.0 - mix;
     const double wetTap = wetScale * mix;
-    const double trimGain = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));
-    const double erCrossfeed = safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0);
-    const double lateCrossfeed = safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0);
+    const double trimGain = glides.trimGain.getTarget();
     const double detectorDivisor = std::max (activeCount, 1);
     ducker.beginChunk (settings, sampleRate);
     clarity.beginChunk (settings);
@@ -328,8 +333,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
         ch.band = &clarity.bandStatesOf (m);
     }
     ZoneMixStrip::ChunkConstants mixConstants;
-    mixConstants.erCrossfeed = erCrossfeed;
-    mixConstants.lateCrossfeed = lateCrossfeed;
+    mixConstants.erCrossfeed = glides.erCrossfeed;
+    mixConstants.lateCrossfeed = glides.lateCrossfeed;
     mixConstants.dryGain = dryGain;
     mixConstants.wetTap = wetTap;
     for (int z = 0; z < numZones; ++z)
@@ -337,6 +342,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
         // A zone's fully crossfed share, per active channel of the zone.
         mixConstants.zoneMeanScale[z] = zoneProcessedActiveCount[z] > 0 ? zoneShare / zoneProcessedActiveCount[z] : 0.0;
         mixConstants.duckZone[z] = clarity.ducksZone (z);
+        mixConstants.erGain[z] = glides.erGain[z];
+        mixConstants.lateGain[z] = glides.lateGain[z];
     }
     mixConstants.duckAmount = clarity.getDuckAmount();
     mixConstants.bandHighPass = clarity.getBandHighPass();
@@ -363,6 +370,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
     mixStrip.store();
 
     delayAndMix (io, dry, n, mix, dryGain, trimGain);
+    glides.advance (n);
 
     clarity.endChunk (settings, n, sampleRate);
     applyBinauralPreview (io, n);
@@ -370,10 +378,26 @@ void ZoneEngine::processChunk (float* const* io, int n)
 }
 
 // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry. Settled pre-delays
-// run two channels side by side; each channel keeps its own arithmetic and sums.
+// run two channels side by side; each channel keeps its own arithmetic and sums. While the mix
+// or the trim glides, each sample takes its own values from the glides, a channel at a time;
+// once they are settled those are the chunk's values, in the same arithmetic.
 void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
 {
     const bool lfePassesDry = settings.lfeMode == 1;
+    const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
+    auto processGliding = [&] (int m) {
+        const auto i = static_cast<size_t> (m);
+        float* out = io[m];
+        const float* dryIn = dry[m];
+        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
+        double wetSum = 0.0;
+        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+            const double wetGain = mixGlide.next();
+            wetSum += delayed * delayed;
+            out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimGlide.next(), stateFloor));
+        });
+        wetChunkSum[i] = wetSum;
+    };
     auto processAlone = [&] (int m) {
         const auto i = static_cast<size_t> (m);
         float* out = io[m];
@@ -396,8 +420,13 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
 
         if (! channelActive[i])
         {
+            LinearRamp trimGlide = glides.trimGain;
             for (int j = 0; j < n; ++j)
-                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGain, stateFloor)) : 0.0f;
+                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGlide.next(), stateFloor)) : 0.0f;
+        }
+        else if (gliding)
+        {
+            processGliding (m);
         }
         else if (preDelays[i].isSettled() && waiting < 0)
         {

@@ -44,6 +44,8 @@ public:
     const ZoneLateNetwork& getLateNetwork (int zone) const noexcept { return lateNetworks[static_cast<size_t> (zone)]; }
     const PreDelayLine& getPreDelayLine (int channel) const noexcept { return preDelays[static_cast<size_t> (channel)]; }
     const ZoneTone& getZoneTone (int zone) const noexcept { return zoneTones[static_cast<size_t> (zone)]; }
+    const MixGlides& getMixGlides() const noexcept { return glides; }
+    int getGlideSamples() const noexcept { return glideSamples; }
     float getZoneWeight (int zone, int channel) const noexcept { return zoneWeights[static_cast<size_t> (zone)][static_cast<size_t> (channel)]; }
     const Ducker& getDucker() const noexcept { return ducker; }
     const ClarityGuard& getClarityGuard() const noexcept { return clarity; }
@@ -66,6 +68,10 @@ private:
     EngineSettings previousSettings;
     bool previousSettingsValid = false;
     int coefficientUpdates = 0;
+    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
+    static constexpr double glideSeconds = 0.02;
+    MixGlides glides;
+    int glideSamples = 960;
 
     // format
     double sampleRate = 48000.0;

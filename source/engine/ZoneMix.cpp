@@ -1,5 +1,7 @@
 #include "ZoneMix.h"
 
+#include <initializer_list>
+
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate)
 {
     ZoneTone tone;
@@ -21,13 +23,50 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker)
     return safeClamp (ms, 0.0, 200.0);
 }
 
+void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept
+{
+    mix.moveTo (safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0), samples);
+    trimGain.moveTo (decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0)), samples);
+    erCrossfeed.moveTo (safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0), samples);
+    lateCrossfeed.moveTo (safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0), samples);
+    for (int z = 0; z < numZones; ++z)
+    {
+        erGain[z].moveTo (zoneTones[z].erGain, samples);
+        lateGain[z].moveTo (zoneTones[z].lateGain, samples);
+    }
+}
+
+void MixGlides::advance (int n) noexcept
+{
+    for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
+        ramp->advance (n);
+    for (int z = 0; z < numZones; ++z)
+    {
+        erGain[z].advance (n);
+        lateGain[z].advance (n);
+    }
+}
+
+void MixGlides::settle() noexcept
+{
+    for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
+        ramp->settle();
+    for (int z = 0; z < numZones; ++z)
+    {
+        erGain[z].settle();
+        lateGain[z].settle();
+    }
+}
+
 void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTone* zoneTones, const ChunkConstants& chunk) noexcept
 {
     constants = chunk;
     count = channelCount;
     numPairs = 0;
-    earlyKeep = DoublePair (1.0 - chunk.erCrossfeed);
-    lateKeep = DoublePair (1.0 - chunk.lateCrossfeed);
+    erCrossfeed = chunk.erCrossfeed.getTarget();
+    lateCrossfeed = chunk.lateCrossfeed.getTarget();
+    earlyKeep = DoublePair (1.0 - erCrossfeed);
+    lateKeep = DoublePair (1.0 - lateCrossfeed);
     wetScalePair = DoublePair (wetScale);
     dryGain = DoublePair (chunk.dryGain);
     wetTap = DoublePair (chunk.wetTap);
@@ -54,6 +93,8 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
             p.ducks = chunk.duckZone[z];
             p.erGain = DoublePair (tone.erGain);
             p.lateGain = DoublePair (tone.lateGain);
+            p.erGlide = chunk.erGain[z];
+            p.lateGlide = chunk.lateGain[z];
             p.lowPass = tone.lowPass;
             p.highPass = tone.highPass;
             for (int lane = 0; lane < 2; ++lane)
@@ -98,32 +139,77 @@ void ZoneMixStrip::filterTones (int from, int length) noexcept
 
     for (int q = 0; q < numPairs; ++q)
     {
-        // The pair's gains, filters and pointers in locals: the tone stores could otherwise
-        // alias them and force a reload every sample.
         auto& p = pairs[q];
-        const float* early0 = p.early[0] + from;
-        const float* early1 = p.early[1] + from;
-        const float* late0 = p.late[0] + from;
-        const float* late1 = p.late[1] + from;
-        const DoublePair erGain = p.erGain, lateGain = p.lateGain;
-        const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
-        BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
-        float (*tones)[4] = toneBuffer[q];
-        for (int j = 0; j < length; ++j)
-        {
-            const DoublePair early = DoublePair (early0[j], early1[j]) * erGain;
-            const DoublePair late = DoublePair (late0[j], late1[j]) * lateGain;
-            erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
-            lateHigh.process (highPass, lateLow.process (lowPass, late)).storeFloats (&tones[j][2]);
-        }
-        p.erLow = erLow;
-        p.erHigh = erHigh;
-        p.lateLow = lateLow;
-        p.lateHigh = lateHigh;
+        if (p.erGlide.isGliding() || p.lateGlide.isGliding())
+            filterPair<true> (p, toneBuffer[q], from, length);
+        else
+            filterPair<false> (p, toneBuffer[q], from, length);
+    }
+}
+
+template <bool gliding>
+void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length) noexcept
+{
+    // The pair's gains, filters and pointers in locals: the tone stores could otherwise alias
+    // them and force a reload every sample.
+    const float* early0 = p.early[0] + from;
+    const float* early1 = p.early[1] + from;
+    const float* late0 = p.late[0] + from;
+    const float* late1 = p.late[1] + from;
+    const DoublePair erGain = p.erGain, lateGain = p.lateGain;
+    LinearRamp erGlide = p.erGlide, lateGlide = p.lateGlide;
+    const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
+    BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
+    for (int j = 0; j < length; ++j)
+    {
+        const DoublePair early = DoublePair (early0[j], early1[j]) * (gliding ? DoublePair (erGlide.next()) : erGain);
+        const DoublePair late = DoublePair (late0[j], late1[j]) * (gliding ? DoublePair (lateGlide.next()) : lateGain);
+        erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
+        lateHigh.process (highPass, lateLow.process (lowPass, late)).storeFloats (&tones[j][2]);
+    }
+    p.erLow = erLow;
+    p.erHigh = erHigh;
+    p.lateLow = lateLow;
+    p.lateHigh = lateHigh;
+    if constexpr (gliding)
+    {
+        p.erGlide = erGlide;
+        p.lateGlide = lateGlide;
     }
 }
 
 void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept
+{
+    if (constants.erCrossfeed.isGliding() || constants.lateCrossfeed.isGliding())
+    {
+        for (int j = 0; j < toneLength; ++j)
+        {
+            erCrossfeedAt[j] = constants.erCrossfeed.next();
+            lateCrossfeedAt[j] = constants.lateCrossfeed.next();
+        }
+        mixStretch<true> (duckGains);
+    }
+    else
+    {
+        mixStretch<false> (duckGains);
+    }
+
+    // 3. The taps summed in channel list order.
+    for (int j = 0; j < toneLength; ++j)
+    {
+        double earlySum = 0.0, lateSum = 0.0;
+        for (int k = 0; k < count; ++k)
+        {
+            earlySum += earlyTaps[j][laneOf[k]];
+            lateSum += lateTaps[j][laneOf[k]];
+        }
+        earlyTapSums[j] = earlySum;
+        lateTapSums[j] = lateSum;
+    }
+}
+
+template <bool gliding>
+void ZoneMixStrip::mixStretch (const double* duckGains) noexcept
 {
     // 1. The zone and room sums (in single precision, in channel list order) and the shares.
     for (int j = 0; j < toneLength; ++j)
@@ -144,10 +230,12 @@ void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, doub
         const float roomEarlyMean = count > 0 ? roomEarlySum / static_cast<float> (count) : 0.0f;
         const float roomLateMean = count > 0 ? roomLateSum / static_cast<float> (count) : 0.0f;
 
+        const double erAmount = gliding ? erCrossfeedAt[j] : erCrossfeed;
+        const double lateAmount = gliding ? lateCrossfeedAt[j] : lateCrossfeed;
         for (int z = 0; z < numZones; ++z)
         {
-            sharedEarly[j][z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * constants.erCrossfeed;
-            sharedLate[j][z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * constants.lateCrossfeed;
+            sharedEarly[j][z] = (zoneEarlySum[z] * constants.zoneMeanScale[z] + roomShare * roomEarlyMean) * erAmount;
+            sharedLate[j][z] = (zoneLateSum[z] * constants.zoneMeanScale[z] + roomShare * roomLateMean) * lateAmount;
         }
     }
 
@@ -156,12 +244,14 @@ void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, doub
     {
         const int at = toneFrom + j;
         const DoublePair duck (duckGains[j]);
+        const DoublePair keepEarly = gliding ? DoublePair (1.0 - erCrossfeedAt[j]) : earlyKeep;
+        const DoublePair keepLate = gliding ? DoublePair (1.0 - lateCrossfeedAt[j]) : lateKeep;
         for (int q = 0; q < numPairs; ++q)
         {
             auto& p = pairs[q];
             const float* tone = &toneBuffer[q][j][0];
-            const DoublePair earlyOut = DoublePair (sharedEarly[j][p.zone]) + earlyKeep * DoublePair::fromFloats (tone);
-            const DoublePair lateOut = (DoublePair (sharedLate[j][p.zone]) + lateKeep * DoublePair::fromFloats (tone + 2)) * duck;
+            const DoublePair earlyOut = DoublePair (sharedEarly[j][p.zone]) + keepEarly * DoublePair::fromFloats (tone);
+            const DoublePair lateOut = (DoublePair (sharedLate[j][p.zone]) + keepLate * DoublePair::fromFloats (tone + 2)) * duck;
             DoublePair wet = wetScalePair * (earlyOut + lateOut);
 
             const DoublePair dry (p.dry[0][at], p.dry[1][at]);
@@ -171,19 +261,6 @@ void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, doub
                 wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
             wet.storeFloats (p.wet[0] + at, p.wet[1] + at);
         }
-    }
-
-    // 3. The taps summed in channel list order.
-    for (int j = 0; j < toneLength; ++j)
-    {
-        double earlySum = 0.0, lateSum = 0.0;
-        for (int k = 0; k < count; ++k)
-        {
-            earlySum += earlyTaps[j][laneOf[k]];
-            lateSum += lateTaps[j][laneOf[k]];
-        }
-        earlyTapSums[j] = earlySum;
-        lateTapSums[j] = lateSum;
     }
 }
 

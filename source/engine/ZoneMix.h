@@ -4,6 +4,7 @@
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
+#include "LinearRamp.h"
 
 // Per-zone levels and tone of the wet signal, recomputed only by the block update.
 struct ZoneTone
@@ -25,6 +26,21 @@ ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate);
 // The pre-delay a channel hears, in ms limited to 0 .. 200: centre channels the mean of the
 // zone's two pre-delays, right-side channels preDelayR, the others preDelayL.
 double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker);
+
+// The mix's gain-type values on their way to the settings: dry/wet, trim, the two crossfeeds and
+// every zone's ER and late gain. A host changes them once per block; they glide there over a
+// fixed time instead of stepping. Their targets are exactly the values the mix uses while
+// nothing moves, so a settled glide computes what an engine that never moved computes.
+struct MixGlides
+{
+    LinearRamp mix, trimGain, erCrossfeed, lateCrossfeed;
+    LinearRamp erGain[numZones], lateGain[numZones];
+
+    // Targets from the settings and the zones' levels; a glide over `samples`, 0 jumps.
+    void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
+    void advance (int n) noexcept;
+    void settle() noexcept;
+};
 
 // Share of the zone mean and of the room mean in a fully crossfed channel.
 constexpr double zoneShare = 0.65;
@@ -57,7 +73,8 @@ public:
 
     struct ChunkConstants
     {
-        double erCrossfeed = 0.0, lateCrossfeed = 0.0;
+        LinearRamp erCrossfeed, lateCrossfeed;
+        LinearRamp erGain[numZones], lateGain[numZones]; // the zones' levels as they glide
         double dryGain = 0.0, wetTap = 0.0;
         double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
         bool duckZone[numZones] = {};        // the guard ducks this zone's band
@@ -105,10 +122,16 @@ private:
         ChannelToneStates* tone[2] = {}; // the same channel's states twice for a twin lane
         ClarityGuard::BandStates* band[2] = {};
         DoublePair erGain, lateGain;
+        LinearRamp erGlide, lateGlide; // the same gains while they glide
         BiquadPairCoefficients lowPass, highPass;
         BiquadPairState erLow, erHigh, lateLow, lateHigh;
         BiquadPairState bandHigh, bandLow;
     };
+
+    template <bool gliding>
+    void filterPair (Pair& p, float (*tones)[4], int from, int length) noexcept;
+    template <bool gliding>
+    void mixStretch (const double* duckGains) noexcept;
 
     Pair pairs[maxPairs];
     int numPairs = 0;
@@ -116,6 +139,8 @@ private:
     int laneOf[maxEngineChannels] = {}; // channel list position -> lane
     int32_t zoneOf[maxEngineChannels] = {};
     ChunkConstants constants;
+    double erCrossfeed = 0.0, lateCrossfeed = 0.0; // settled values
+    double erCrossfeedAt[toneSpan] = {}, lateCrossfeedAt[toneSpan] = {}; // per sample while they glide
     DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
     BiquadPairCoefficients bandHighPass, bandLowPass;
 

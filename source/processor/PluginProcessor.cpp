@@ -199,10 +199,17 @@ juce::AudioProcessorEditor* HalvornOrielVaultProcessor::createEditor()
 
 bool HalvornOrielVaultProcessor::hasEditor() const { return true; }
 
+juce::AudioProcessorParameter* HalvornOrielVaultProcessor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
 int HalvornOrielVaultProcessor::getNumPrograms() { return 1; }
 int HalvornOrielVaultProcessor::getCurrentProgram() { return 0; }
 void HalvornOrielVaultProcessor::setCurrentProgram (int) {}
-const juce::String HalvornOrielVaultProcessor::getProgramName (int) { return {}; }
+// One program, named because hosts list it in their program menus; factory presets are chosen
+// through the "preset" parameter.
+const juce::String HalvornOrielVaultProcessor::getProgramName (int) { return "Default"; }
 void HalvornOrielVaultProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

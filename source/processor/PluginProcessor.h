@@ -42,6 +42,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The "bypass" parameter doubles as the host's bypass switch, so hosts show one bypass and
+    // the framework keeps no bypass state of its own in the saved blob.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     EngineSettings buildEngineSettings() const;
     static OutputLayout layoutForChannelSet (const juce::AudioChannelSet& set);
 

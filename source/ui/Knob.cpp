@@ -61,12 +61,29 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 
 Knob::~Knob() = default;
 
+juce::Font Knob::captionFont() const
+{
+    constexpr float height = 11.5f, kerning = 0.14f;
+    const auto font = textFont (height, false, kerning);
+    const auto text = label.toUpperCase();
+    const auto excess = textWidth (font, text) - (float) getWidth();
+    if (excess <= 0.0f || text.isEmpty())
+        return font;
+
+    // Every character carries the extra spacing, so the width shrinks by length * height per unit
+    // of kerning; a hundredth of a pixel more keeps rounding on the safe side.
+    const auto tighter = kerning - (excess + 0.01f) / ((float) text.length() * height);
+    return textFont (height, false, juce::jmax (0.0f, tighter));
+}
+
 void Knob::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto captionHeight = juce::jmin (h, 18.0f);
-    drawCaption (g, label, { 0.0f, h - captionHeight, w, captionHeight }, juce::Justification::centred,
-                 Palette::inkSoft, 11.5f);
+    g.setColour (Palette::inkSoft);
+    g.setFont (captionFont());
+    g.drawText (label.toUpperCase(), juce::Rectangle<float> (0.0f, h - captionHeight, w, captionHeight),
+                juce::Justification::centred, false);
 }
 
 void Knob::resized()

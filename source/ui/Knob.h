@@ -33,6 +33,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The font the caption under the dial is drawn with: the kit's caption font, its letter
+    // spacing tightened only as far as a label too long for the knob needs to fit.
+    juce::Font captionFont() const;
+
     const juce::String label;
     Slider slider;
 

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 #include <memory>
 
 // Loads the built VST3 bundle through the framework's VST3 hosting, as a DAW would.
@@ -53,6 +56,34 @@ inline juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
         if (auto* e = xml->getChildByName ("IComponent"))
             component.fromBase64Encoding (e->getAllSubText());
     return component;
+}
+
+// The module's unit and program information, asked from its VST3 component as a host does.
+struct ReleaseInterface
+{
+    void operator() (Steinberg::FUnknown* object) const { object->release(); }
+};
+using UnitInfoPtr = std::unique_ptr<Steinberg::Vst::IUnitInfo, ReleaseInterface>;
+
+inline UnitInfoPtr unitInfo (juce::AudioPluginInstance& instance)
+{
+    struct ComponentFinder : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions (finder);
+
+    void* units = nullptr;
+    if (finder.component == nullptr
+        || finder.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, &units) != Steinberg::kResultOk)
+        return {};
+    return UnitInfoPtr (static_cast<Steinberg::Vst::IUnitInfo*> (units));
+}
+
+inline juce::String toString (const Steinberg::Vst::String128 text)
+{
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
 }
 
 inline juce::MemoryBlock hostStateWithComponent (const juce::MemoryBlock& component)

@@ -300,3 +300,121 @@ TEST_F (EditorFixture, ChildrenStackInConstructionOrder)
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (e.getTimerInterval(), 50);
 }
+
+namespace
+{
+juce::String describe (const juce::Component& c)
+{
+    if (auto* knob = dynamic_cast<const hvui::Knob*> (&c))
+        return "knob \"" + knob->label + "\"";
+    if (auto* button = dynamic_cast<const juce::Button*> (&c))
+        return "button \"" + button->getButtonText() + "\"";
+    return juce::String (typeid (c).name()) + " at " + c.getBounds().toString();
+}
+
+// The bounds of the glyph outlines of a line of text drawn into an area, laid out as
+// Graphics::drawText lays it out: curtailed to the area's width, then justified in it.
+juce::Rectangle<float> inkOf (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                              juce::Justification justification)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          justification);
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    return outlines.getBounds();
+}
+
+// What a control covers: its bounds, except for a knob, which draws only its slider (dial and
+// value box) and its caption's glyphs.
+std::vector<juce::Rectangle<float>> coveredBy (const juce::Component& c)
+{
+    const auto* knob = dynamic_cast<const hvui::Knob*> (&c);
+    if (knob == nullptr)
+        return { c.getBounds().toFloat() };
+
+    const auto origin = knob->getPosition().toFloat();
+    const auto h = (float) knob->getHeight(), captionHeight = juce::jmin (h, 18.0f);
+    const juce::Rectangle<float> captionArea (0.0f, h - captionHeight, (float) knob->getWidth(), captionHeight);
+    return { knob->slider.getBounds().toFloat() + origin,
+             inkOf (knob->label.toUpperCase(), knob->captionFont(), captionArea + origin,
+                    juce::Justification::centred) };
+}
+
+// Every layout fault of the editor as it stands: controls on top of each other, a painted text or
+// heading rule running into a control, a knob caption wider than its knob.
+std::vector<juce::String> layoutFaults (HalvornOrielVaultEditor& e)
+{
+    std::vector<juce::String> faults;
+
+    std::vector<juce::Component*> controls;
+    for (auto* child : e.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+            controls.push_back (child);
+
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t k = i + 1; k < controls.size(); ++k)
+        {
+            const auto a = controls[i]->getBounds(), b = controls[k]->getBounds();
+            if (a.intersects (b) && ! a.contains (b) && ! b.contains (a))
+                faults.push_back (describe (*controls[i]) + " overlaps " + describe (*controls[k]));
+        }
+
+    const auto findCrossings = [&] (const juce::String& what, juce::Rectangle<float> box)
+    {
+        for (auto* c : controls)
+            for (const auto& covered : coveredBy (*c))
+                if (box.intersects (covered))
+                {
+                    faults.push_back (what + " (" + box.toString() + ") runs into " + describe (*c));
+                    break;
+                }
+    };
+
+    for (const auto& heading : e.sectionHeadings())
+    {
+        findCrossings ("heading \"" + heading.text + "\"",
+                       inkOf (heading.text.toUpperCase(), SectionHeading::font(), heading.textArea(),
+                              juce::Justification::centredLeft));
+        if (! heading.ruleArea().isEmpty())
+            findCrossings ("rule of heading \"" + heading.text + "\"", heading.ruleArea());
+    }
+
+    for (const auto& t : e.paintedTexts())
+        findCrossings ("text \"" + t.text + "\"", inkOf (t.text, t.font, t.area, t.justification));
+
+    for (auto* c : controls)
+        if (auto* knob = dynamic_cast<hvui::Knob*> (c))
+        {
+            const auto width = hvui::textWidth (knob->captionFont(), knob->label.toUpperCase());
+            if (width > (float) knob->getWidth())
+                faults.push_back ("caption of knob \"" + knob->label + "\" is " + juce::String (width, 1)
+                                  + " px wide in its " + juce::String (knob->getWidth()) + " px knob");
+        }
+
+    return faults;
+}
+} // namespace
+
+// Both window modes, every zone open, with all zones present and with most absent (the other hint).
+TEST_F (EditorFixture, NothingOverlapsAndEveryKnobCaptionFitsInEitherMode)
+{
+    for (const auto layout : { OutputLayout::surround7_1_4, OutputLayout::stereo })
+    {
+        publishLayout (layout);
+        for (const bool expanded : { false, true })
+        {
+            auto& e = open (expanded);
+            tickEditor();
+            for (int zone = 0; zone < (expanded ? 4 : 1); ++zone)
+            {
+                if (expanded)
+                    e.selectZone (zone);
+                for (const auto& fault : layoutFaults (e))
+                    ADD_FAILURE() << layoutName (layout) << (expanded ? ", detail" : ", compact") << ", zone "
+                                  << zone << ": " << fault;
+            }
+        }
+    }
+}

@@ -124,17 +124,32 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
     EXPECT_EQ (textAt (632, 130)->text, "SURROUND  LSS" + dot + "RSS");
 
     // The rows are repainted from the view: an absent zone's caption is drawn muted, never in ink.
+    // The row must match the caption drawn alone in muted on paper, which holds however the
+    // renderer shapes and smooths the glyphs.
     const auto image = editortest::render (e);
-    int inked = 0, mutedPixels = 0;
-    for (int y = 130; y < 150; ++y)
-        for (int x = 632; x < 740; ++x)
+    const juce::Rectangle<int> row (632, 130, 108, 20);
+    juce::Image mutedCaption (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    {
+        juce::Graphics g (mutedCaption);
+        g.fillAll (hvui::Palette::paper);
+        g.setColour (hvui::Palette::muted);
+        g.setFont (hvui::textFont (10.5f, false, 0.14f));
+        g.drawText ("SURROUND  LSS" + dot + "RSS", juce::Rectangle<float> (632, 130, 126, 20),
+                    juce::Justification::centredLeft, false);
+    }
+    int inked = 0, textPixels = 0, differing = 0;
+    for (int y = row.getY(); y < row.getBottom(); ++y)
+        for (int x = row.getX(); x < row.getRight(); ++x)
         {
             const auto c = image.getPixelAt (x, y);
             inked += editortest::distance (c, hvui::Palette::ink) < 30 ? 1 : 0;
-            mutedPixels += editortest::distance (c, hvui::Palette::muted) < 6 ? 1 : 0;
+            const auto reference = mutedCaption.getPixelAt (x, y);
+            textPixels += editortest::distance (reference, hvui::Palette::paper) > 8 ? 1 : 0;
+            differing += editortest::distance (c, reference) > 2 ? 1 : 0;
         }
     EXPECT_EQ (inked, 0);
-    EXPECT_GT (mutedPixels, 20);
+    EXPECT_GT (textPixels, 0) << "the caption drawn alone shows nothing";
+    EXPECT_EQ (differing, 0) << "of " << textPixels << " caption pixels";
 }
 
 TEST_F (EditorFixture, FooterNamesTheFormat)

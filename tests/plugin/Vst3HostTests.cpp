@@ -39,23 +39,38 @@ TEST (HostedVst3Module, DescribesItselfAsAnFxByHalvorn)
 
 TEST_F (HostedVst3, ExposesEveryParameterWithIdNameDefaultAndText)
 {
-    auto* hostBypass = plugin->getBypassParameter(); // the wrapper's own, not one of ours
-    juce::Array<juce::AudioProcessorParameter*> ours;
-    for (auto* p : plugin->getParameters())
-        if (p != hostBypass)
-            ours.add (p);
-
-    ASSERT_EQ (ours.size(), (int) std::size (expectedParameters));
-    for (int i = 0; i < ours.size(); ++i)
+    const auto& hosted = plugin->getParameters();
+    ASSERT_EQ (hosted.size(), (int) std::size (expectedParameters)) << "no parameter added by the framework";
+    for (int i = 0; i < hosted.size(); ++i)
     {
         const auto& row = expectedParameters[i];
-        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (ours[i]);
-        ASSERT_NE (hosted, nullptr);
-        EXPECT_EQ (hosted->getParameterID(), hostedplugin::hostParameterId (row.id)) << row.id;
-        EXPECT_EQ (hosted->getName (100), row.name) << row.id;
-        EXPECT_EQ (hosted->getText (hosted->getDefaultValue(), 100), row.defaultText) << row.id;
-        EXPECT_EQ (hosted->getCurrentValueAsText(), row.defaultText) << row.id;
+        auto* p = dynamic_cast<juce::HostedAudioProcessorParameter*> (hosted[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterID(), hostedplugin::hostParameterId (row.id)) << row.id;
+        EXPECT_EQ (p->getName (100), row.name) << row.id;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 100), row.defaultText) << row.id;
+        EXPECT_EQ (p->getCurrentValueAsText(), row.defaultText) << row.id;
     }
+}
+
+TEST_F (HostedVst3, HostBypassIsThePluginsOwnBypassSwitch)
+{
+    auto* bypass = hostedplugin::findParameter (*plugin, "bypass");
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (plugin->getBypassParameter(), bypass);
+}
+
+TEST_F (HostedVst3, ListsOneNamedProgram)
+{
+    auto units = hostedplugin::unitInfo (*plugin);
+    ASSERT_NE (units, nullptr);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    Steinberg::Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (hostedplugin::toString (name), "Default");
 }
 
 TEST_F (HostedVst3, NegotiatesOnlyTheSixInPlaceLayouts)
@@ -83,7 +98,6 @@ TEST_F (HostedVst3, BypassedBlockReturnsTheInputBitForBit)
 
     auto* bypass = hostedplugin::findParameter (*plugin, "bypass");
     ASSERT_NE (bypass, nullptr);
-    ASSERT_NE (bypass, plugin->getBypassParameter());
     bypass->setValueNotifyingHost (1.0f);
 
     juce::AudioBuffer<float> buffer (6, 512), original;
@@ -143,8 +157,7 @@ TEST_F (HostedVst3, ProjectSaveAndReloadBringsEverythingBack)
     EXPECT_TRUE (stateblobs::xmlText (ownBlob).contains ("<AB active=\"0\"")) << "the host stores the plug-in's own blob";
 
     for (auto* p : plugin->getParameters())
-        if (p != plugin->getBypassParameter())
-            p->setValueNotifyingHost (1.0f - p->getValue());
+        p->setValueNotifyingHost (1.0f - p->getValue());
     ASSERT_NE (valuesOf (*plugin), savedValues);
 
     restore (*plugin, saved);
@@ -226,4 +239,106 @@ TEST_F (HostedVst3, OddRatesAndBlockSizesGiveFiniteAudio)
         EXPECT_GT (energy, 0.5) << c.rate << " / " << c.sent; // the impulse and its reverb came through
         plugin->releaseResources();
     }
+}
+
+namespace
+{
+// Parameters, the re-saved blob and the sound must come out of a restore whole.
+void expectRunningWithValuesInRange (juce::AudioPluginInstance& plugin, const std::string& what)
+{
+    for (auto* p : plugin.getParameters())
+    {
+        const auto value = p->getValue();
+        ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << what << ": " << p->getName (40) << " = " << value;
+    }
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 5, -0.5f);
+    plugin.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << what;
+}
+} // namespace
+
+TEST_F (HostedVst3, DamagedFrameworkTrailerSizeLeavesEverythingAsItWas)
+{
+    auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
+    dryWet->setValueNotifyingHost (0.71f);
+    const auto good = hostedplugin::componentState (stateOf (*plugin));
+    ASSERT_TRUE (stateblobs::hasPrivateDataTrailer (good));
+    const auto before = valuesOf (*plugin);
+    const auto ownBefore = stateblobs::xmlText (good);
+    plugin->prepareToPlay (48000.0, 64);
+
+    for (const juce::uint64 size : { (juce::uint64) 0x10000000, (juce::uint64) 0xffffffff, (juce::uint64) good.getSize() + 1, ~(juce::uint64) 0 })
+    {
+        restore (*plugin, hostedplugin::hostStateWithComponent (stateblobs::withPrivateDataSize (good, size)));
+        EXPECT_EQ (valuesOf (*plugin), before) << size;
+        EXPECT_EQ (stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin))), ownBefore) << size;
+        expectRunningWithValuesInRange (*plugin, std::to_string (size));
+    }
+    plugin->releaseResources();
+}
+
+TEST_F (HostedVst3, SurvivesAThousandDamagedCopiesOfItsOwnState)
+{
+    hostedplugin::findParameter (*plugin, "preset")->setValueNotifyingHost (0.8f);
+    hostedplugin::findParameter (*plugin, "rearDecay")->setValueNotifyingHost (0.3f);
+    const auto good = hostedplugin::componentState (stateOf (*plugin));
+    restore (*plugin, hostedplugin::hostStateWithComponent (good)); // values as the plug-in holds them
+    const auto goodValues = valuesOf (*plugin);
+    plugin->prepareToPlay (48000.0, 64);
+
+    juce::Random random (20261215);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto [what, blob] = stateblobs::mutated (good, random);
+        restore (*plugin, hostedplugin::hostStateWithComponent (blob));
+        expectRunningWithValuesInRange (*plugin, "blob " + std::to_string (i) + ", " + what);
+        if (HasFatalFailure())
+            break;
+    }
+
+    restore (*plugin, hostedplugin::hostStateWithComponent (good));
+    EXPECT_EQ (valuesOf (*plugin), goodValues) << "a good project still loads after the damaged ones";
+    plugin->releaseResources();
+}
+
+// A project saved by version 0.1.0 holds, after the plug-in's blob, the framework's private
+// data with a bypass flag of its own (the processor fixture, as that version's host saw it).
+TEST_F (HostedVst3, LoadsAProjectSavedByVersion010WithTheFrameworksPrivateData)
+{
+    const juce::File fixture (HOV_HOSTED_STATE_FIXTURE);
+
+    // Regenerate only on purpose, with the 0.1.0 bundle built in place of this one.
+    if (juce::SystemStats::getEnvironmentVariable ("HOV_WRITE_STATE_FIXTURE", {}) == "1")
+    {
+        juce::MemoryBlock processorBlob;
+        ASSERT_TRUE (juce::File (HOV_STATE_FIXTURE).loadFileAsData (processorBlob));
+        restore (*plugin, hostedplugin::hostStateWithComponent (processorBlob));
+        const auto component = hostedplugin::componentState (stateOf (*plugin));
+        ASSERT_TRUE (fixture.replaceWithData (component.getData(), component.getSize()));
+    }
+
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (fixture.loadFileAsData (blob)) << fixture.getFullPathName();
+    ASSERT_TRUE (stateblobs::hasPrivateDataTrailer (blob));
+    ASSERT_GT (stateblobs::privateDataSize (blob), 0u) << "the fixture carries the framework's bypass data";
+
+    restore (*plugin, hostedplugin::hostStateWithComponent (blob));
+    const std::pair<const char*, const char*> expected[] = {
+        { "preset", "Custom" },           { "dryWet", "80.0 %" },        { "frontHighCut", "4200 Hz" },
+        { "rearPreDelay", "56.0 ms" },    { "surroundDecay", "5.60 s" }, { "lfeMode", "Bypass" },
+        { "clarityGuard", "On" },         { "bypass", "On" },            { "surroundPreDelayLink", "On" },
+    };
+    for (const auto& [id, text] : expected)
+        EXPECT_EQ (hostedplugin::findParameter (*plugin, id)->getCurrentValueAsText(), text) << id;
+
+    const auto resaved = stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin)));
+    EXPECT_TRUE (resaved.contains ("uiExpanded=\"1\"")) << resaved;
+    EXPECT_TRUE (resaved.contains ("<AB active=\"1\"")) << resaved;
 }

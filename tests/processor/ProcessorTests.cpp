@@ -196,8 +196,10 @@ TEST (ProcessorIdentity, HostFacingSettings)
     EXPECT_TRUE (p.hasEditor());
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
-    EXPECT_EQ (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    p.changeProgramName (0, "Renamed");
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    EXPECT_EQ (p.getBypassParameter(), p.parameters.getParameter ("bypass"));
 }
 
 namespace

@@ -2,6 +2,7 @@
 #include "StateBlobs.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -131,6 +132,28 @@ TEST_F (SavedState, GarbageIsIgnoredAsAWhole)
     }
     processor.setStateInformation (nullptr, 100);
     EXPECT_TRUE (everything() == before);
+}
+
+// A host may pass a size that is wrong (a damaged project, or a wrapper that miscounted): the
+// reader takes nothing beyond it, even when intact bytes follow.
+TEST_F (SavedState, ReadsNoFurtherThanTheGivenSize)
+{
+    set ("dryWet", 71.0f);
+    const auto good = save();
+    set ("dryWet", 35.0f);
+    const int textEnd = 8 + (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (good.getData(), 4));
+
+    for (const int size : { std::numeric_limits<int>::min(), -1, 0, 8, 9, textEnd - 1 })
+    {
+        processor.setStateInformation (good.getData(), size);
+        EXPECT_FLOAT_EQ (get ("dryWet"), 35.0f) << size;
+    }
+    for (const int size : { textEnd, (int) good.getSize() })
+    {
+        set ("dryWet", 35.0f);
+        processor.setStateInformation (good.getData(), size);
+        EXPECT_FLOAT_EQ (get ("dryWet"), 71.0f) << size;
+    }
 }
 
 TEST_F (SavedState, OddButReadableStatesAreLimitedIntoRange)

@@ -116,21 +116,38 @@ TEST (KitFonts, FontMakersPickTheFaceHeightAndKerning)
     }
 }
 
+// The outline a font draws for one character, as the framework lays it out for drawing.
+juce::String outlineOf (const juce::Font& font, juce::juce_wchar character)
+{
+    juce::GlyphArrangement line;
+    line.addLineOfText (font, juce::String::charToString (character), 0.0f, 0.0f);
+    juce::Path path;
+    line.createPath (path);
+    return path.toString();
+}
+
 TEST (KitFonts, EmbeddedFacesCoverTheKitsTexts)
 {
     // The subtitle's middle dots, the readout's em dash and the ellipsis must not fall back to
-    // missing-glyph boxes.
+    // the missing glyph: a box in some faces, a blank in others. A noncharacter, which no font
+    // maps, shows what the missing glyph looks like.
     const juce::String text = juce::CharPointer_UTF8 ("Zone reverb \xc2\xb7 7.1.4 \xe2\x80\x94 \xe2\x80\xa6");
+    constexpr juce::juce_wchar unmapped = 0xffff;
 
     for (int i = 0; i < 4; ++i)
     {
-        const auto face = hvui::embeddedTypeface (i);
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        face->getGlyphPositions (text, glyphs, offsets);
-        ASSERT_EQ (glyphs.size(), text.length()) << i;
-        for (int k = 0; k < glyphs.size(); ++k)
-            EXPECT_NE (glyphs[k], 0) << "face " << i << " has no glyph for character " << k;
+        const auto font = hvui::makeFont (hvui::embeddedTypeface (i), 40.0f, 0.0f);
+        const auto missingGlyph = outlineOf (font, unmapped);
+
+        for (int k = 0; k < text.length(); ++k)
+        {
+            if (juce::CharacterFunctions::isWhitespace (text[k]))
+                continue;
+
+            const auto outline = outlineOf (font, text[k]);
+            EXPECT_FALSE (outline.isEmpty()) << "face " << i << " draws nothing for character " << k;
+            EXPECT_NE (outline, missingGlyph) << "face " << i << " has no glyph for character " << k;
+        }
     }
 }
 

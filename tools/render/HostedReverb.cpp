@@ -125,7 +125,7 @@ juce::AudioProcessorParameter* HostedReverb::find (const juce::String& id) const
     const auto wanted = hostIdFor (id);
     for (auto* p : plugin->getParameters())
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            if (hosted->getParameterID() == wanted && p != plugin->getBypassParameter())
+            if (hosted->getParameterID() == wanted)
                 return p;
     return nullptr;
 }

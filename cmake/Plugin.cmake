@@ -68,4 +68,18 @@ function(hov_link_shared_code target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:HalvornOrielVault,INCLUDE_DIRECTORIES>)
 endfunction()
 
+# What a VST3 host is given to load the built plug-in: the bundle folder, except on Windows, where
+# the framework's hosting opens the module file inside the bundle.
 set(HOV_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:HalvornOrielVault_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+if(WIN32)
+    string(APPEND HOV_VST3_BUNDLE "/Contents/x86_64-win/Halvorn Oriel Vault.vst3")
+endif()
+
+# Debian's framework carries no copies of zlib, libpng and libjpeg, and its CMake links the
+# system ones on Linux only.
+if(WIN32)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(HalvornOrielVault PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+endif()

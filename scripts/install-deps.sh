@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests use. Safe to run again: it only calls
-# apt-get when something is missing.
+# Installs the Debian packages the build and the tests use, and any packages named as
+# arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     jq
+    "$@"
 )
 
 missing=()

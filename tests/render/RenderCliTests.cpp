@@ -25,9 +25,10 @@ protected:
 
     Outcome run (juce::StringArray args)
     {
-        args.insert (0, HOV_RENDER_TOOL);
+        // Full native paths: on Windows the build's paths lack the drive a program needs.
+        args.insert (0, juce::File (HOV_RENDER_TOOL).getFullPathName());
         args.add ("--plugin");
-        args.add (HOV_VST3_BUNDLE);
+        args.add (juce::File (HOV_VST3_BUNDLE).getFullPathName());
         juce::ChildProcess process;
         EXPECT_TRUE (process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
         const auto text = process.readAllProcessOutput();

@@ -36,6 +36,55 @@ TEST (KitFonts, FourFacesComeFromTheEmbeddedDataInOrder)
             GTEST_SKIP() << name << " is installed here, so the face names cannot prove where the faces came from";
 }
 
+// How heavy the text in an area is drawn: its coverage over the box its ink spans, which does not
+// change with the size a platform's font metrics happen to draw it at.
+double inkWeight (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double ink = 0.0;
+    juce::Rectangle<int> inked;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto alpha = image.getPixelAt (x, y).getAlpha(); alpha > 0)
+            {
+                ink += alpha / 255.0;
+                inked = inked.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : inked.getUnion ({ x, y, 1, 1 });
+            }
+    return inked.isEmpty() ? 0.0 : ink / (double) (inked.getWidth() * inked.getHeight());
+}
+
+// Bold text must draw with the embedded bold faces wherever the module runs (some platforms
+// open embedded faces by name and would hand back the regular face). The reference is the same
+// drawing made on Linux; the regular faces, drawn alike, show how far off a wrong face lands.
+TEST (KitFonts, BoldTextWeighsLikeTheLinuxReference)
+{
+    const juce::Rectangle<int> rows[] = { { 0, 0, 360, 36 }, { 0, 36, 360, 36 } };
+    auto draw = [&] (bool bold)
+    {
+        juce::Image image (juce::Image::ARGB, 360, 72, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black);
+        g.setFont (hvui::textFont (22.0f, bold, 0.0f));
+        g.drawText ("CLASSIC CONCERT HALL", rows[0].toFloat(), juce::Justification::centredLeft, false);
+        g.setFont (hvui::displayFont (22.0f, bold, 0.0f));
+        g.drawText ("CATHEDRAL 7.1.4", rows[1].toFloat(), juce::Justification::centredLeft, false);
+        return image;
+    };
+    const auto bold = draw (true), regular = draw (false);
+    saveForReview (bold, "bold-text");
+
+    const auto reference = juce::ImageFileFormat::loadFrom (juce::File (HOV_BOLD_TEXT_REFERENCE));
+    ASSERT_EQ (reference.getBounds(), bold.getBounds()) << "reference " << HOV_BOLD_TEXT_REFERENCE;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.getY() == 0 ? "text face" : "display face");
+        const auto expected = inkWeight (reference, row);
+        EXPECT_NEAR (inkWeight (bold, row) / expected, 1.0, 0.06);
+        // Noto Sans JP Regular weighs about 0.68 of its bold, Space Grotesk Medium about 0.83.
+        EXPECT_LT (inkWeight (regular, row) / expected, 0.88) << "the regular face must be told apart";
+    }
+}
+
 TEST (KitFonts, FontMakersPickTheFaceHeightAndKerning)
 {
     struct Case

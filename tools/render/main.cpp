@@ -18,12 +18,23 @@ int fail (const juce::String& message)
     return 1;
 }
 
+// The installed bundle, where hosts look for VST3 plug-ins, unless --plugin names another. On
+// Windows the framework's hosting opens the module file inside a bundle, not the bundle folder.
 juce::File resolvePluginPath (const RenderOptions& options)
 {
+#if JUCE_WINDOWS
+    auto bundle = options.plugin != juce::File()
+                    ? options.plugin
+                    : juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                          .getChildFile ("Common Files\\VST3\\Halvorn Oriel Vault.vst3");
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents\\x86_64-win").getChildFile (bundle.getFileName());
+    return bundle;
+#else
     if (options.plugin != juce::File())
         return options.plugin;
-    // Where hosts on Linux look for VST3 modules.
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Halvorn Oriel Vault.vst3");
+#endif
 }
 
 juce::String checkWritable (const juce::File& target)

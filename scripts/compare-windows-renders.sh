@@ -21,6 +21,7 @@ out=build-windows/render-comparison
 rm -rf "$out"
 mkdir -p "$out"
 
+passed=0
 failed=0
 for preset in "Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space"; do
     name=$(echo "$preset" | tr 'A-Z ' 'a-z-')
@@ -31,9 +32,11 @@ for preset in "Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intima
         --out "$out/$name-windows.wav"
     if cmp -s "$out/$name-linux.wav" "$out/$name-windows.wav"; then
         echo "identical: $preset ($(stat -c %s "$out/$name-linux.wav") bytes)"
+        passed=$((passed + 1))
     else
         echo "DIFFERENT: $preset" >&2
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit $failed
+echo "renders: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

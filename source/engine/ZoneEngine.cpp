@@ -1,6 +1,7 @@
 #include "ZoneEngine.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -385,27 +386,25 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
 {
     const bool lfePassesDry = settings.lfeMode == 1;
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
-    auto processGliding = [&] (int m) {
+    // One channel on its own; while the mix or the trim glides, each sample takes its own values.
+    auto processAlone = [&] (int m, auto glidingTag) {
+        constexpr bool withGlides = decltype (glidingTag)::value;
         const auto i = static_cast<size_t> (m);
         float* out = io[m];
         const float* dryIn = dry[m];
         LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
         double wetSum = 0.0;
         preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
-            const double wetGain = mixGlide.next();
             wetSum += delayed * delayed;
-            out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimGlide.next(), stateFloor));
-        });
-        wetChunkSum[i] = wetSum;
-    };
-    auto processAlone = [&] (int m) {
-        const auto i = static_cast<size_t> (m);
-        float* out = io[m];
-        const float* dryIn = dry[m];
-        double wetSum = 0.0;
-        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
-            wetSum += delayed * delayed;
-            out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
+            if constexpr (withGlides)
+            {
+                const double wetGain = mixGlide.next();
+                out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimGlide.next(), stateFloor));
+            }
+            else
+            {
+                out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
+            }
         });
         wetChunkSum[i] = wetSum;
     };
@@ -426,7 +425,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         }
         else if (gliding)
         {
-            processGliding (m);
+            processAlone (m, std::true_type {});
         }
         else if (preDelays[i].isSettled() && waiting < 0)
         {
@@ -452,11 +451,11 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         }
         else
         {
-            processAlone (m);
+            processAlone (m, std::false_type {});
         }
     }
     if (waiting >= 0)
-        processAlone (waiting);
+        processAlone (waiting, std::false_type {});
 }
 
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)

@@ -1,7 +1,5 @@
 #include "ZoneMix.h"
 
-#include <initializer_list>
-
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate)
 {
     ZoneTone tone;
@@ -38,24 +36,12 @@ void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTone
 
 void MixGlides::advance (int n) noexcept
 {
-    for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
-        ramp->advance (n);
-    for (int z = 0; z < numZones; ++z)
-    {
-        erGain[z].advance (n);
-        lateGain[z].advance (n);
-    }
+    forEach ([n] (LinearRamp& ramp) { ramp.advance (n); });
 }
 
 void MixGlides::settle() noexcept
 {
-    for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
-        ramp->settle();
-    for (int z = 0; z < numZones; ++z)
-    {
-        erGain[z].settle();
-        lateGain[z].settle();
-    }
+    forEach ([] (LinearRamp& ramp) { ramp.settle(); });
 }
 
 void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTone* zoneTones, const ChunkConstants& chunk) noexcept

@@ -6,6 +6,8 @@
 #include "Layout.h"
 #include "LinearRamp.h"
 
+#include <initializer_list>
+
 // Per-zone levels and tone of the wet signal, recomputed only by the block update.
 struct ZoneTone
 {
@@ -40,6 +42,19 @@ struct MixGlides
     void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
     void advance (int n) noexcept;
     void settle() noexcept;
+
+private:
+    template <typename Action>
+    void forEach (Action action) noexcept
+    {
+        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
+            action (*ramp);
+        for (int z = 0; z < numZones; ++z)
+        {
+            action (erGain[z]);
+            action (lateGain[z]);
+        }
+    }
 };
 
 // Share of the zone mean and of the room mean in a fully crossfed channel.

@@ -34,19 +34,16 @@ scripts/install-deps.sh \
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
-# apt-get source needs a deb-src entry for the release.
+# apt-get source needs a deb-src entry for the release: when there is none, one is copied from
+# the release's deb entries, so sources come from wherever apt already gets packages.
+deb_src_file=/etc/apt/sources.list.d/halvorn-oriel-vault-deb-src.sources
 ensure_deb_src() {
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return
-    fi
-    echo "Adding deb-src entries for bookworm"
-    printf '%s\n' \
-        'Types: deb-src' \
-        'URIs: http://deb.debian.org/debian' \
-        'Suites: bookworm bookworm-updates' \
-        'Components: main' \
-        'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/bookworm-src.sources >/dev/null
+    local stanzas
+    stanzas="$(scripts/derive-deb-src.sh)"
+    [ -n "$stanzas" ] || return 0
+    echo "Adding deb-src entries to $deb_src_file"
+    printf '%s\n' "# Written by Halvorn Oriel Vault's scripts/build-windows.sh from the deb entries." \
+        "$stanzas" | "${sudo_cmd[@]}" tee "$deb_src_file" >/dev/null
     "${sudo_cmd[@]}" apt-get update -q
 }
 

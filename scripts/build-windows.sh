@@ -47,6 +47,22 @@ ensure_deb_src() {
     "${sudo_cmd[@]}" apt-get update -q
 }
 
+# Unpacks the source package $1 into the current folder, in the newest version the archive
+# serves: a mirror may list a version (a security update, say) in its index without holding its
+# files, and an older version of the release builds the same libraries.
+fetch_source() {
+    local package="$1" version output=""
+    for version in $(apt-cache showsrc --only-source "$package" | sed -n 's/^Version: //p' | sort -ruV); do
+        if output="$(apt-get source -q "$package=$version" 2>&1)"; then
+            return 0
+        fi
+        echo "apt-get source could not fetch $package $version; trying the next version down"
+    done
+    echo "$output" | grep '^E:' >&2 || true
+    echo "error: apt-get source cannot fetch any version of $package" >&2
+    return 1
+}
+
 # A CMake project built for Windows with static libraries only, installed into $1.
 cross_cmake() {
     local prefix="$1" source="$2"
@@ -68,8 +84,9 @@ build_deps() {
     mkdir -p "$staging"
     (
         cd "$work"
-        apt-get source -q libpng1.6 libjpeg-turbo benchmark >/dev/null 2>&1 ||
-            apt-get source libpng1.6 libjpeg-turbo benchmark
+        fetch_source libpng1.6
+        fetch_source libjpeg-turbo
+        fetch_source benchmark
 
         echo "Building libpng for Windows"
         cross_cmake "$staging" "$(echo libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF

@@ -34,20 +34,33 @@ scripts/install-deps.sh \
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
-# apt-get source needs a deb-src entry for the release.
+# apt-get source needs a deb-src entry for the release: when there is none, one is copied from
+# the release's deb entries, so sources come from wherever apt already gets packages.
+deb_src_file=/etc/apt/sources.list.d/halvorn-oriel-vault-deb-src.sources
 ensure_deb_src() {
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return
-    fi
-    echo "Adding deb-src entries for bookworm"
-    printf '%s\n' \
-        'Types: deb-src' \
-        'URIs: http://deb.debian.org/debian' \
-        'Suites: bookworm bookworm-updates' \
-        'Components: main' \
-        'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/bookworm-src.sources >/dev/null
+    local stanzas
+    stanzas="$(scripts/derive-deb-src.sh)"
+    [ -n "$stanzas" ] || return 0
+    echo "Adding deb-src entries to $deb_src_file"
+    printf '%s\n' "# Written by Halvorn Oriel Vault's scripts/build-windows.sh from the deb entries." \
+        "$stanzas" | "${sudo_cmd[@]}" tee "$deb_src_file" >/dev/null
     "${sudo_cmd[@]}" apt-get update -q
+}
+
+# Unpacks the source package $1 into the current folder, in the newest version the archive
+# serves: a mirror may list a version (a security update, say) in its index without holding its
+# files, and an older version of the release builds the same libraries.
+fetch_source() {
+    local package="$1" version output=""
+    for version in $(apt-cache showsrc --only-source "$package" | sed -n 's/^Version: //p' | sort -ruV); do
+        if output="$(apt-get source -q "$package=$version" 2>&1)"; then
+            return 0
+        fi
+        echo "apt-get source could not fetch $package $version; trying the next version down"
+    done
+    echo "$output" | grep '^E:' >&2 || true
+    echo "error: apt-get source cannot fetch any version of $package" >&2
+    return 1
 }
 
 # A CMake project built for Windows with static libraries only, installed into $1.
@@ -71,8 +84,9 @@ build_deps() {
     mkdir -p "$staging"
     (
         cd "$work"
-        apt-get source -q libpng1.6 libjpeg-turbo benchmark >/dev/null 2>&1 ||
-            apt-get source libpng1.6 libjpeg-turbo benchmark
+        fetch_source libpng1.6
+        fetch_source libjpeg-turbo
+        fetch_source benchmark
 
         echo "Building libpng for Windows"
         cross_cmake "$staging" "$(echo libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF

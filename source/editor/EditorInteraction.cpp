@@ -83,8 +83,9 @@ void HalvornOrielVaultEditor::selectZone (int zone)
 {
     selectedZone = juce::jlimit (0, numZones - 1, zone);
 
+    // The buttons of zones the layout lacks are disabled, and may be lit or need lighting.
     for (int i = 0; i < numZones; ++i)
-        zoneButtons[(size_t) i].setToggleState (i == selectedZone, juce::dontSendNotification);
+        hvui::setLit (zoneButtons[(size_t) i], i == selectedZone);
 
     if (! expanded)
         setExpanded (true);

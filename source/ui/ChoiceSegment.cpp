@@ -1,6 +1,7 @@
 #include "ChoiceSegment.h"
 
 #include "ColourRole.h"
+#include "LitState.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ void ChoiceSegment::showChoice (float value)
     const auto lit = (int) std::lround (value);
 
     for (int i = 0; i < segments.size(); ++i)
-        segments[i]->setToggleState (i == lit, juce::dontSendNotification);
+        setLit (*segments[i], i == lit);
 }
 
 void ChoiceSegment::resized()

@@ -8,6 +8,7 @@
 #include "Fonts.h"
 #include "Knob.h"
 #include "KnobFace.h"
+#include "LitState.h"
 #include "LookAndFeel.h"
 #include "Palette.h"
 #include "Product.h"

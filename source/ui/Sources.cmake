@@ -7,6 +7,7 @@ target_sources(HalvornOrielVault PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Knob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KnobFace.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LitState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Readout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Toggle.cpp

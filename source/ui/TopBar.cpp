@@ -2,6 +2,7 @@
 
 #include "ColourRole.h"
 #include "Fonts.h"
+#include "LitState.h"
 #include "LookAndFeel.h"
 #include "Palette.h"
 
@@ -38,8 +39,8 @@ void TopBar::setStatus (const juce::String& text, bool highlighted)
 
 void TopBar::setSelectedSlot (int slot)
 {
-    aButton.setToggleState (slot == 0, juce::dontSendNotification);
-    bButton.setToggleState (slot == 1, juce::dontSendNotification);
+    setLit (aButton, slot == 0);
+    setLit (bButton, slot == 1);
 }
 
 void TopBar::resized()

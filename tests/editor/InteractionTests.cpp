@@ -104,6 +104,34 @@ TEST_F (EditorFixture, ZoneKnobsFollowTheLayoutAtTheNextSelection)
     EXPECT_TRUE (e.zoneControls[3].knobs[0]->isVisible());
 }
 
+// The buttons of zones the layout lacks are disabled but still follow the selection: the lit
+// one goes dark when another zone is chosen, and a chosen absent zone is lit.
+TEST_F (EditorFixture, DisabledZoneButtonsStillFollowTheSelection)
+{
+    publishLayout (OutputLayout::surround7_1_4);
+    auto& e = open (true);
+    tickEditor();
+    e.selectZone (2);
+    publishLayout (OutputLayout::stereo);
+    tickEditor();
+    ASSERT_FALSE (e.zoneButtons[2].isEnabled());
+    ASSERT_TRUE (e.zoneButtons[2].getToggleState());
+
+    const auto lit = [&e] {
+        std::array<bool, 4> on {};
+        for (size_t z = 0; z < on.size(); ++z)
+            on[z] = e.zoneButtons[z].getToggleState();
+        return on;
+    };
+
+    e.selectZone (0);
+    EXPECT_EQ (lit(), (std::array<bool, 4> { true, false, false, false }));
+    e.selectZone (3);
+    EXPECT_EQ (lit(), (std::array<bool, 4> { false, false, false, true }));
+    for (int z = 0; z < 4; ++z)
+        EXPECT_EQ (e.zoneButtons[(size_t) z].isEnabled(), z == 0) << z;
+}
+
 TEST_F (EditorFixture, DetailButtonSwitchesModeAndRemembersIt)
 {
     auto& e = open (false);

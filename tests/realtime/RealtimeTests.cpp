@@ -9,20 +9,39 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace
 {
-std::atomic<bool> watching { false };
+// Set only on the thread inside a watched call, so work that other threads of the process do
+// meanwhile (the framework's timer and message threads) is never blamed on the audio path.
+// Constant-initialised, so reading it from the allocation hook allocates nothing itself.
+thread_local bool watchingThisThread = false;
 std::atomic<int> allocations { 0 };
 std::atomic<int> locks { 0 };
 
 void* countedAllocation (std::size_t size)
 {
-    if (watching.load (std::memory_order_relaxed))
+    if (watchingThisThread)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
+}
+
+template <typename Work>
+void watched (Work&& work)
+{
+    watchingThisThread = true;
+    work();
+    watchingThisThread = false;
+}
+
+void resetCounts()
+{
+    allocations = 0;
+    locks = 0;
 }
 } // namespace
 
@@ -37,7 +56,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     using LockFunction = int (*) (pthread_mutex_t*);
     static auto* real = reinterpret_cast<LockFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-    if (watching.load (std::memory_order_relaxed))
+    if (watchingThisThread)
         locks.fetch_add (1, std::memory_order_relaxed);
     return real (mutex);
 }
@@ -49,13 +68,31 @@ void setParameter (HalvornOrielVaultProcessor& p, const char* id, float value)
     auto* param = p.parameters.getParameter (id);
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
-} // namespace
+
+// The processor with a lock and an allocation placed in its audio callback, as a careless
+// change would place them: the watch must count both in every block.
+class FaultyProcessor : public HalvornOrielVaultProcessor
+{
+public:
+    using HalvornOrielVaultProcessor::processBlock;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+    {
+        HalvornOrielVaultProcessor::processBlock (buffer, midi);
+        const juce::ScopedLock hold (lock);
+        scratch = std::make_unique<float[]> ((size_t) buffer.getNumSamples());
+    }
+
+private:
+    juce::CriticalSection lock;
+    std::unique_ptr<float[]> scratch;
+};
 
 // Steady state with every stage busy: all zones, ducker, clarity guard, binaural preview, and
-// settings that move every block so the coefficient update runs too.
-TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
+// settings that move every block so the coefficient update runs too. Returns after counting
+// what `blocks` watched audio callbacks did, the first few warm-up blocks left out.
+void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
 {
-    HalvornOrielVaultProcessor processor;
     const auto bed = juce::AudioChannelSet::create7point1point4();
     ASSERT_TRUE (processor.setBusesLayout (inOut (bed, bed)));
     processor.prepareToPlay (48000.0, 512);
@@ -67,7 +104,7 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
     juce::MidiBuffer midi;
     juce::Random random (5);
 
-    auto runBlocks = [&] (int count)
+    const auto run = [&] (int count)
     {
         for (int b = 0; b < count; ++b)
         {
@@ -77,27 +114,54 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
             setParameter (processor, "frontDecay", 1.0f + 0.01f * (float) (b % 50));
             setParameter (processor, "roomSize", 0.8f + 0.01f * (float) (b % 20));
 
-            watching = true;
-            processor.processBlock (buffer, midi);
-            watching = false;
+            watched ([&] { processor.processBlock (buffer, midi); });
         }
     };
 
-    runBlocks (5);
-    allocations = 0;
-    locks = 0;
-    runBlocks (200);
+    run (5);
+    resetCounts();
+    run (blocks);
+}
+} // namespace
+
+TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
+{
+    HalvornOrielVaultProcessor processor;
+    runWatchedBlocks (processor, 200);
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (locks.load(), 0);
+}
 
-    // The watch itself sees what it is meant to see.
-    juce::CriticalSection lock;
-    watching = true;
-    auto* probe = new int (3);
-    lock.enter();
-    lock.exit();
-    watching = false;
-    delete probe;
-    EXPECT_EQ (allocations.load(), 1);
-    EXPECT_EQ (locks.load(), 1);
+// The watch itself: it sees a lock and an allocation inside the audio callback, and only on the
+// thread that runs it.
+TEST (AudioThread, WatchCatchesWorkInTheCallbackAndOnlyThere)
+{
+    FaultyProcessor faulty;
+    runWatchedBlocks (faulty, 20);
+    EXPECT_EQ (allocations.load(), 20);
+    EXPECT_EQ (locks.load(), 20);
+
+    // Another thread locks and allocates while the watched call is running.
+    std::atomic<int> stage { 0 };
+    std::thread other ([&stage]
+    {
+        while (stage.load() != 1)
+            std::this_thread::yield();
+        juce::CriticalSection lock;
+        lock.enter();
+        std::vector<int> scratch (64);
+        lock.exit();
+        stage = 2;
+    });
+
+    resetCounts();
+    watched ([&stage]
+    {
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+    });
+    other.join();
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (locks.load(), 0);
 }

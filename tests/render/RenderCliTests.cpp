@@ -1,3 +1,5 @@
+#include "WavFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
@@ -40,13 +42,7 @@ protected:
 
     void writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double rate = 48000.0)
     {
-        juce::WavAudioFormat wav;
-        auto stream = target.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.release(), rate, (unsigned) audio.getNumChannels(), 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+        ASSERT_TRUE (writeFloatWav (target, audio, rate, juce::AudioChannelSet::canonicalChannelSet (audio.getNumChannels())));
     }
 
     juce::AudioBuffer<float> readWav (const juce::File& source, double* rate = nullptr)
@@ -83,6 +79,33 @@ juce::AudioBuffer<float> distinctChannels (int channels, int samples)
     return audio;
 }
 } // namespace
+
+// The WAV writer shared by the renderer and these tests: exact 32-bit floats, and a file that
+// held more is replaced, not appended to.
+TEST_F (RenderCli, WavWriterWritesExactFloatsAndReplacesTheFile)
+{
+    const auto target = file ("written.wav");
+    ASSERT_TRUE (writeFloatWav (target, distinctChannels (12, 3000), 48000.0, juce::AudioChannelSet::create7point1point4()));
+    const auto audio = distinctChannels (2, 500);
+    ASSERT_TRUE (writeFloatWav (target, audio, 96000.0, juce::AudioChannelSet::create7point1point4()));
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (target.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_EQ (reader->sampleRate, 96000.0);
+    EXPECT_EQ (reader->numChannels, 2u) << "a layout that does not fit the audio falls back to its channel count";
+    EXPECT_EQ (reader->lengthInSamples, 500) << "appended to the earlier file, the reader would find its header";
+
+    juce::AudioBuffer<float> back (2, 500);
+    ASSERT_TRUE (reader->read (&back, 0, 500, 0, true, true));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ (back.getSample (ch, i), audio.getSample (ch, i)) << ch << " " << i;
+
+    EXPECT_FALSE (writeFloatWav (file ("no/such/folder.wav"), audio, 48000.0, juce::AudioChannelSet::stereo()));
+}
 
 TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
 {

@@ -42,12 +42,13 @@ TEST_P (ButtonRoles, FillOutlineAndTextFollowTheRoleTable)
     parent.setLookAndFeel (&laf);
     parent.setBounds (0, 0, 100, 30);
     parent.addAndMakeVisible (button);
-    parent.setEnabled (c.parentEnabled);
     button.setBounds (0, 0, 100, 30);
     if (c.role)
         button.getProperties().set ("agRole", *c.role);
+    // Lit while everything is enabled: framework versions differ on lighting a disabled button.
     button.setToggleState (c.on, juce::dontSendNotification);
     button.setEnabled (c.enabled);
+    parent.setEnabled (c.parentEnabled);
     button.setState (c.state);
 
     const auto image = render (button);
@@ -86,6 +87,31 @@ INSTANTIATE_TEST_SUITE_P (
         ButtonCase { "pressedOff", "accent", false, true, true, down, washed (Palette::paper, 56), Palette::ink, Palette::ink },
         ButtonCase { "hoverOnNoWash", "accent", true, true, true, over, Palette::accent, Palette::accent, accentText }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+// setLit reaches a button whatever its own enabled flag, leaves that flag as it was and tells
+// no listener.
+TEST (KitButtons, SetLitLightsAndDarkensEnabledAndDisabledButtons)
+{
+    for (const bool enabled : { true, false })
+        for (const bool lit : { true, false })
+        {
+            juce::Component parent;
+            juce::TextButton button ("REAR");
+            parent.addAndMakeVisible (button);
+            button.setToggleState (! lit, juce::dontSendNotification);
+            button.setEnabled (enabled);
+            int clicks = 0;
+            button.onClick = [&clicks] { ++clicks; };
+
+            hvui::setLit (button, lit);
+            EXPECT_EQ (button.getToggleState(), lit) << "enabled " << enabled << " lit " << lit;
+            EXPECT_EQ (button.isEnabled(), enabled) << "enabled " << enabled << " lit " << lit;
+
+            hvui::setLit (button, lit);
+            EXPECT_EQ (button.getToggleState(), lit) << "setting the same state again changes nothing";
+            EXPECT_EQ (clicks, 0);
+        }
+}
 
 TEST (KitButtons, DangerTextIsBoldOnlyWhenOn)
 {

@@ -4,6 +4,7 @@
 #include "HostedReverb.h"
 #include "ImpulseReport.h"
 #include "RenderOptions.h"
+#include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -123,23 +124,6 @@ juce::String writeAtomically (const juce::File& target, const std::function<bool
     return {};
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const juce::AudioChannelSet& layout)
-{
-    juce::WavAudioFormat wav;
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-    const auto channelLayout = wav.isChannelLayoutSupported (layout)
-                                   ? layout
-                                   : juce::AudioChannelSet::discreteChannels (audio.getNumChannels());
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, channelLayout, 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-}
-
 int run (const RenderOptions& options)
 {
     if (auto error = checkWritable (options.output); error.isNotEmpty())
@@ -217,7 +201,7 @@ int run (const RenderOptions& options)
     reverb.instance().releaseResources();
 
     std::vector<std::unique_ptr<juce::TemporaryFile>> pending;
-    auto error = writeAtomically (options.output, [&] (const juce::File& f) { return writeWav (f, audio, sampleRate, layout); }, pending);
+    auto error = writeAtomically (options.output, [&] (const juce::File& f) { return writeFloatWav (f, audio, sampleRate, layout); }, pending);
 
     if (measuring && error.isEmpty())
     {

@@ -171,15 +171,18 @@ inline const char* const hostileTexts[] = {
     "\xef\xbf\xbd\xef\xbf\xbd",
 };
 
-// Runs of bytes that are not UTF-8: stray continuation bytes, lead bytes with nothing after
-// them, overlong forms, surrogates, code points beyond U+10FFFF and plain random bytes.
+// Runs of bytes that are not UTF-8: stray continuation bytes (among them those the
+// framework's UTF-8 reader takes for '"', '&', '\'', '/', ';', '<' and '>'), lead bytes with
+// nothing after them, overlong forms, surrogates, code points beyond U+10FFFF and plain random
+// bytes.
 inline std::string invalidUtf8Run (juce::Random& random)
 {
     auto byte = [&] (int from, int to) { return (char) (from + random.nextInt (to - from + 1)); };
+    const char readAsMarkup[] = { '\xa2', '\xa6', '\xa7', '\xaf', '\xbb', '\xbc', '\xbe' };
     std::string run;
     for (int pieces = 1 + random.nextInt (6); --pieces >= 0;)
     {
-        switch (random.nextInt (7))
+        switch (random.nextInt (8))
         {
             case 0: run += byte (0x80, 0xbf); break;
             case 1: run += byte (0xc2, 0xf4); break;
@@ -187,6 +190,7 @@ inline std::string invalidUtf8Run (juce::Random& random)
             case 3: run += { '\xe0', byte (0x80, 0x9f), byte (0x80, 0xbf) }; break;
             case 4: run += { '\xf0', byte (0x80, 0x8f), byte (0x80, 0xbf), byte (0x80, 0xbf) }; break;
             case 5: run += { '\xed', byte (0xa0, 0xbf), byte (0x80, 0xbf) }; break;
+            case 6: run += readAsMarkup[random.nextInt ((int) std::size (readAsMarkup))]; break;
             default:
                 run += random.nextBool() ? std::string { byte (0xf5, 0xff) } : std::string { '\xf4', byte (0x90, 0xbf), byte (0x80, 0xbf) };
                 for (int i = random.nextInt (12); --i >= 0;)

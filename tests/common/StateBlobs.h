@@ -78,15 +78,18 @@ inline juce::MemoryBlock withDamagedRearHighCut (const juce::MemoryBlock& good)
 // the stack overflows.
 inline const std::string selfReferencingEntity { "<!DOCTYPE PARAMETERS [<!ENTITY x \"y\"> <!ENTITY a \"0123&a;\">]>" };
 
+inline std::string repeated (const std::string& piece, size_t count)
+{
+    std::string result;
+    result.reserve (piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        result += piece;
+    return result;
+}
+
 inline std::string nestedElements (int depth)
 {
-    std::string open, close;
-    for (int i = 0; i < depth; ++i)
-    {
-        open += "<a>";
-        close += "</a>";
-    }
-    return open + close;
+    return repeated ("<a>", (size_t) depth) + repeated ("</a>", (size_t) depth);
 }
 
 // `good` must hold "dryWet" at 35.0, slot A valid and slot A active.
@@ -208,15 +211,6 @@ inline std::vector<size_t> valueStarts (const std::string& text)
     for (auto i = text.find ("=\""); i != std::string::npos; i = text.find ("=\"", i + 1))
         starts.push_back (i + 2);
     return starts;
-}
-
-inline std::string repeated (const std::string& piece, size_t count)
-{
-    std::string result;
-    result.reserve (piece.size() * count);
-    for (size_t i = 0; i < count; ++i)
-        result += piece;
-    return result;
 }
 
 // One random damage to the text itself, of the kinds found in damaged projects and hostile

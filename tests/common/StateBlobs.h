@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,11 +303,20 @@ inline std::pair<std::string, std::string> damagedText (std::string text, juce::
     }
 }
 
+// One damaged copy of a state: what was done, the bytes, and the text the plug-in reads from
+// them when the damage left the framing around the text intact.
+struct Mutation
+{
+    std::string what;
+    juce::MemoryBlock blob;
+    std::optional<std::string> text;
+};
+
 // One random damage to a saved component state (the plug-in's blob with the wrapper's trailer):
 // byte flips, a truncation, inserted bytes, an attribute value replaced by a hostile text, a
 // length or size field overwritten or a length larger than the text, or damage to the text
 // itself with its length kept consistent (damagedText).
-inline std::pair<std::string, juce::MemoryBlock> mutated (const juce::MemoryBlock& component, juce::Random& random)
+inline Mutation mutated (const juce::MemoryBlock& component, juce::Random& random)
 {
     auto blob = component;
     auto* bytes = static_cast<juce::uint8*> (blob.getData());
@@ -319,13 +329,13 @@ inline std::pair<std::string, juce::MemoryBlock> mutated (const juce::MemoryBloc
             const int flips = 1 + random.nextInt (8);
             for (int i = 0; i < flips; ++i)
                 bytes[random.nextInt (size)] ^= (juce::uint8) (1 + random.nextInt (255));
-            return { "flipped " + std::to_string (flips) + " bytes", blob };
+            return { "flipped " + std::to_string (flips) + " bytes", blob, {} };
         }
         case 1:
         {
             const int keep = random.nextInt (size);
             blob.setSize ((size_t) keep);
-            return { "truncated to " + std::to_string (keep), blob };
+            return { "truncated to " + std::to_string (keep), blob, {} };
         }
         case 2:
         {
@@ -333,7 +343,7 @@ inline std::pair<std::string, juce::MemoryBlock> mutated (const juce::MemoryBloc
             juce::MemoryBlock inserted ((size_t) (1 + random.nextInt (16)));
             random.fillBitsRandomly (inserted.getData(), inserted.getSize());
             blob.insert (inserted.getData(), inserted.getSize(), (size_t) at);
-            return { "inserted " + std::to_string (inserted.getSize()) + " bytes at " + std::to_string (at), blob };
+            return { "inserted " + std::to_string (inserted.getSize()) + " bytes at " + std::to_string (at), blob, {} };
         }
         case 3:
         {
@@ -350,7 +360,8 @@ inline std::pair<std::string, juce::MemoryBlock> mutated (const juce::MemoryBloc
             auto rebuilt = fromText (replacedText, (int) replacedText.getNumBytesAsUTF8());
             const auto trailerStart = (size_t) xmlLength + 9;
             rebuilt.append (juce::addBytesToPointer (component.getData(), trailerStart), component.getSize() - trailerStart);
-            return { "attribute value at " + std::to_string (start) + " replaced by \"" + hostile + "\"", rebuilt };
+            return { "attribute value at " + std::to_string (start) + " replaced by \"" + hostile + "\"", rebuilt,
+                     replacedText.toStdString() };
         }
         case 4:
         {
@@ -358,22 +369,22 @@ inline std::pair<std::string, juce::MemoryBlock> mutated (const juce::MemoryBloc
                                             0xffffffffffffffffull, (juce::uint64) random.nextInt64() };
             const auto value = values[random.nextInt ((int) std::size (values))];
             if (random.nextBool() && hasPrivateDataTrailer (blob))
-                return { "private data size " + std::to_string (value), withPrivateDataSize (blob, value) };
+                return { "private data size " + std::to_string (value), withPrivateDataSize (blob, value), {} };
             const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) value);
             std::memcpy (bytes + 4, &length, sizeof (length));
-            return { "xml length " + std::to_string ((juce::uint32) value), blob };
+            return { "xml length " + std::to_string ((juce::uint32) value), blob, {} };
         }
         case 5:
         {
             const auto length = (juce::uint32) rawText (component).size() + 1 + (juce::uint32) random.nextInt (4096);
             const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
             std::memcpy (bytes + 4, &littleEndian, sizeof (littleEndian));
-            return { "xml length " + std::to_string (length) + ", beyond the text", blob };
+            return { "xml length " + std::to_string (length) + ", beyond the text", blob, {} };
         }
         default:
         {
             auto [what, text] = damagedText (rawText (component), random);
-            return { what, withRawText (component, text) };
+            return { what, withRawText (component, text), text };
         }
     }
 }

@@ -303,10 +303,10 @@ TEST_F (HostedVst3, SurvivesTwentyThousandDamagedCopiesOfItsOwnState)
     juce::Random random (20261215);
     for (int i = 0; i < 20000; ++i)
     {
-        const auto [what, blob] = stateblobs::mutated (good, random);
-        const auto hostState = hostedplugin::hostStateWithComponent (blob);
+        const auto mutation = stateblobs::mutated (good, random);
+        const auto hostState = hostedplugin::hostStateWithComponent (mutation.blob);
         watchdog.run (i, hostState, [&] { restore (*plugin, hostState); });
-        expectRunningWithValuesInRange (*plugin, "blob " + std::to_string (i) + ", " + what);
+        expectRunningWithValuesInRange (*plugin, "blob " + std::to_string (i) + ", " + mutation.what);
         if (HasFatalFailure())
             break;
     }

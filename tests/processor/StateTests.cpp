@@ -166,6 +166,32 @@ TEST_F (SavedState, DamagedProjectTextIsRefusedBeforeParsing)
     EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 64)) && buffer.getMagnitude (0, 64) > 0.0f);
 }
 
+// The hosted fuzz's damage, here where no timer runs between loads: whenever the text fails
+// the check before parsing, parameters, slots and mode stay exactly as they were.
+TEST_F (SavedState, TextRefusedBeforeParsingChangesNothing)
+{
+    set ("rearDecay", 3.1f);
+    const auto good = save();
+    LoadWatchdog watchdog ("processor-state-fuzz");
+    juce::Random random (20);
+    int refused = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto mutation = stateblobs::mutated (good, random);
+        const auto before = everything();
+        watchdog.run (i, mutation.blob, [&] { restore (mutation.blob); });
+
+        const auto& text = mutation.text;
+        if (text.has_value() && guardedxml::checkText (text->data(), text->size()) != guardedxml::TextCheck::passed)
+        {
+            ++refused;
+            ASSERT_TRUE (everything() == before) << "blob " << i << ", " << mutation.what;
+        }
+    }
+    EXPECT_GT (refused, 4000);
+}
+
 // A host may pass a size that is wrong (a damaged project, or a wrapper that miscounted): the
 // reader takes nothing beyond it, even when intact bytes follow.
 TEST_F (SavedState, ReadsNoFurtherThanTheGivenSize)

@@ -1,3 +1,4 @@
+#include "GuardedXml.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -15,20 +16,6 @@ const juce::Identifier activeAttribute ("active");
 const juce::Identifier indexAttribute ("index");
 const juce::Identifier validAttribute ("valid");
 const juce::Identifier uiExpandedAttribute ("uiExpanded");
-
-constexpr juce::uint32 xmlBlobMagic = 0x21324356;
-
-// The wrapper's own reader clamps an oversized length field to the data it has; a length that
-// claims more bytes than exist means the blob is damaged, so it is refused here first.
-bool hasIntactBlobHeader (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 9)
-        return false;
-    if (juce::ByteOrder::littleEndianInt (data) != xmlBlobMagic)
-        return false;
-    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return length > 0 && length <= sizeInBytes - 8;
-}
 
 // The whole text is one finite number, read with the "C" locale whatever the host has set, as
 // the framework writes them.
@@ -100,10 +87,7 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 void HalvornOrielVaultProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasIntactBlobHeader (data, sizeInBytes))
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = guardedxml::readXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()) || ! isWellFormedState (*xml))
         return;
 

@@ -1,6 +1,7 @@
 #include "BusLayouts.h"
 #include "ExpectedParameters.h"
 #include "HostedPlugin.h"
+#include "LoadWatchdog.h"
 #include "StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -182,9 +183,12 @@ TEST_F (HostedVst3, DamagedProjectStateIsIgnoredAsAWhole)
     const auto before = valuesOf (*plugin);
     const auto ownBefore = stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin)));
 
+    LoadWatchdog watchdog ("hosted-garbage-state");
+    int index = 0;
     for (const auto& [name, blob] : stateblobs::garbageVariants (good))
     {
-        restore (*plugin, hostedplugin::hostStateWithComponent (blob));
+        const auto hostState = hostedplugin::hostStateWithComponent (blob);
+        watchdog.run (index++, hostState, [&] { restore (*plugin, hostState); });
         EXPECT_EQ (valuesOf (*plugin), before) << name;
         EXPECT_EQ (stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin))), ownBefore) << name;
     }
@@ -284,7 +288,9 @@ TEST_F (HostedVst3, DamagedFrameworkTrailerSizeLeavesEverythingAsItWas)
     plugin->releaseResources();
 }
 
-TEST_F (HostedVst3, SurvivesAThousandDamagedCopiesOfItsOwnState)
+// Each load runs under a watchdog: one that takes over a second ends the run with its index,
+// its host state written next to the test executable.
+TEST_F (HostedVst3, SurvivesTwentyThousandDamagedCopiesOfItsOwnState)
 {
     hostedplugin::findParameter (*plugin, "preset")->setValueNotifyingHost (0.8f);
     hostedplugin::findParameter (*plugin, "rearDecay")->setValueNotifyingHost (0.3f);
@@ -293,12 +299,14 @@ TEST_F (HostedVst3, SurvivesAThousandDamagedCopiesOfItsOwnState)
     const auto goodValues = valuesOf (*plugin);
     plugin->prepareToPlay (48000.0, 64);
 
+    LoadWatchdog watchdog ("hosted-state-fuzz");
     juce::Random random (20261215);
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 20000; ++i)
     {
-        const auto [what, blob] = stateblobs::mutated (good, random);
-        restore (*plugin, hostedplugin::hostStateWithComponent (blob));
-        expectRunningWithValuesInRange (*plugin, "blob " + std::to_string (i) + ", " + what);
+        const auto mutation = stateblobs::mutated (good, random);
+        const auto hostState = hostedplugin::hostStateWithComponent (mutation.blob);
+        watchdog.run (i, hostState, [&] { restore (*plugin, hostState); });
+        expectRunningWithValuesInRange (*plugin, "blob " + std::to_string (i) + ", " + mutation.what);
         if (HasFatalFailure())
             break;
     }

@@ -1,3 +1,5 @@
+#include "GuardedXml.h"
+#include "LoadWatchdog.h"
 #include "ProcessorFixture.h"
 #include "StateBlobs.h"
 
@@ -125,13 +127,69 @@ TEST_F (SavedState, GarbageIsIgnoredAsAWhole)
     processor.uiExpanded = true;
     const auto before = everything();
 
-    for (const auto& [name, blob] : cases)
+    LoadWatchdog watchdog ("garbage-state");
+    for (size_t i = 0; i < cases.size(); ++i)
     {
-        restore (blob);
-        EXPECT_TRUE (everything() == before) << name;
+        watchdog.run ((int) i, cases[i].second, [&] { restore (cases[i].second); });
+        EXPECT_TRUE (everything() == before) << cases[i].first;
     }
     processor.setStateInformation (nullptr, 100);
     EXPECT_TRUE (everything() == before);
+}
+
+// A project whose state had bytes inserted into a slot value, its length field consistent:
+// the framework's parser never returns from that text. The text is refused before parsing.
+TEST_F (SavedState, DamagedProjectTextIsRefusedBeforeParsing)
+{
+    const auto damaged = stateblobs::withDamagedRearHighCut (save());
+    const auto text = stateblobs::rawText (damaged);
+    EXPECT_EQ (guardedxml::checkText (text.data(), text.size()), guardedxml::TextCheck::notUtf8);
+
+    set ("dryWet", 71.0f);
+    processor.selectAbSlot (1);
+    processor.uiExpanded = true;
+    tick(); // settled: the preset shows "Custom"
+    const auto before = everything();
+
+    LoadWatchdog watchdog ("damaged-project-state");
+    watchdog.run (0, damaged, [&] { restore (damaged); });
+    EXPECT_TRUE (everything() == before);
+
+    tick(); // and goes on as before
+    EXPECT_TRUE (everything() == before);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 64)) && buffer.getMagnitude (0, 64) > 0.0f);
+}
+
+// The hosted fuzz's damage, here where no timer runs between loads: whenever the text fails
+// the check before parsing, parameters, slots and mode stay exactly as they were.
+TEST_F (SavedState, TextRefusedBeforeParsingChangesNothing)
+{
+    set ("rearDecay", 3.1f);
+    const auto good = save();
+    LoadWatchdog watchdog ("processor-state-fuzz");
+    juce::Random random (20);
+    int refused = 0;
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto mutation = stateblobs::mutated (good, random);
+        const auto before = everything();
+        watchdog.run (i, mutation.blob, [&] { restore (mutation.blob); });
+
+        const auto& text = mutation.text;
+        if (text.has_value() && guardedxml::checkText (text->data(), text->size()) != guardedxml::TextCheck::passed)
+        {
+            ++refused;
+            ASSERT_TRUE (everything() == before) << "blob " << i << ", " << mutation.what;
+        }
+    }
+    EXPECT_GT (refused, 4000);
 }
 
 // A host may pass a size that is wrong (a damaged project, or a wrapper that miscounted): the

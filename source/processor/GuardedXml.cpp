@@ -1,0 +1,150 @@
+#include "GuardedXml.h"
+
+#include <cstring>
+
+namespace guardedxml
+{
+namespace
+{
+constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!", as the framework writes it
+
+bool isAsciiCaseInsensitiveMatch (const juce::uint8* text, const char* word, size_t length) noexcept
+{
+    for (size_t i = 0; i < length; ++i)
+        if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) text[i]) != (juce::juce_wchar) word[i])
+            return false;
+    return true;
+}
+} // namespace
+
+bool isStrictUtf8 (const void* bytes, size_t size) noexcept
+{
+    const auto* p = static_cast<const juce::uint8*> (bytes);
+    const auto* const end = p + size;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+        if (lead == 0)
+            return false;
+        if (lead < 0x80)
+            continue;
+
+        int continuations = 0;
+        juce::uint32 smallest = 0, value = 0;
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            continuations = 1;
+            smallest = 0x80;
+            value = lead & 0x1fu;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuations = 2;
+            smallest = 0x800;
+            value = lead & 0x0fu;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuations = 3;
+            smallest = 0x10000;
+            value = lead & 0x07u;
+        }
+        else
+        {
+            return false; // a continuation byte out of place, an overlong lead (C0, C1) or beyond U+10FFFF
+        }
+
+        if (end - p < continuations)
+            return false;
+        for (int i = 0; i < continuations; ++i)
+        {
+            const auto next = *p++;
+            if ((next & 0xc0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3fu);
+        }
+
+        const bool surrogate = value >= 0xd800 && value <= 0xdfff;
+        if (value < smallest || value > 0x10ffff || surrogate)
+            return false;
+    }
+    return true;
+}
+
+TextCheck checkText (const void* bytes, size_t size) noexcept
+{
+    if (bytes == nullptr || size == 0)
+        return TextCheck::empty;
+    if (size > maxTextBytes)
+        return TextCheck::tooLarge;
+    if (! isStrictUtf8 (bytes, size))
+        return TextCheck::notUtf8;
+
+    // Each nested element costs the parser a level of recursion, and every element opens with
+    // a '<', so their count bounds the depth. A document type declaration may define entities,
+    // which the parser expands without limit; the plug-in's documents never carry one.
+    const auto* text = static_cast<const juce::uint8*> (bytes);
+    int openings = 0;
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        if (++openings > maxMarkupOpenings)
+            return TextCheck::tooManyElements;
+        if (size - i >= 9 && isAsciiCaseInsensitiveMatch (text + i, "<!DOCTYPE", 9))
+            return TextCheck::documentType;
+    }
+    return TextCheck::passed;
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size)
+{
+    if (checkText (bytes, size) != TextCheck::passed)
+        return {};
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes), (int) size));
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const juce::MemoryBlock& bytes)
+{
+    return readXml (bytes.getData(), bytes.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const juce::String& text)
+{
+    // A string made from unchecked bytes holds them as they came, so they are checked too.
+    const auto* raw = text.toRawUTF8();
+    return readXml (raw, std::strlen (raw));
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxTextBytes)
+        return {};
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    return readXml (bytes);
+}
+
+std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return {};
+
+    // A length that claims more bytes than exist means the blob is damaged (the framework's own
+    // reader would clamp it to the data it has).
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0 || length > sizeInBytes - 8)
+        return {};
+
+    return readXml (juce::addBytesToPointer (data, 8), (size_t) length);
+}
+
+juce::ValueTree readValueTree (const void* bytes, size_t size)
+{
+    if (auto xml = readXml (bytes, size))
+        return juce::ValueTree::fromXml (*xml);
+    return {};
+}
+} // namespace guardedxml

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+#include <memory>
+
+// The one way the plug-in parses XML that comes from outside (saved states, stored A/B slots,
+// settings files). The framework's parser trusts its text: invalid UTF-8 makes it step
+// backwards or past the end of the text and loop forever, a document type declaration with a
+// self-referencing entity makes it recurse until the stack overflows, and every nested
+// element costs it a level of recursion. So the text is checked first and parsed only when it
+// passes; otherwise the reader returns nothing.
+namespace guardedxml
+{
+// Far above any document the plug-in writes (its saved state is about 5 KB with 50 elements),
+// far below what would make the parser slow or exhaust a host thread's stack.
+inline constexpr size_t maxTextBytes = 64 * 1024;
+inline constexpr int maxMarkupOpenings = 512;
+
+enum class TextCheck
+{
+    passed,
+    empty,
+    tooLarge,
+    notUtf8,
+    documentType,
+    tooManyElements,
+};
+
+// Strict UTF-8: no stray continuation bytes, no sequences cut short (at the end or by another
+// byte), no overlong forms, no surrogates, nothing above U+10FFFF, and no zero bytes.
+bool isStrictUtf8 (const void* bytes, size_t size) noexcept;
+
+// Everything the text must pass before it is handed to the parser.
+TextCheck checkText (const void* bytes, size_t size) noexcept;
+
+// The parsed document, or nullptr when the text fails the check or does not parse.
+std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size);
+std::unique_ptr<juce::XmlElement> readXml (const juce::MemoryBlock& bytes);
+std::unique_ptr<juce::XmlElement> readXml (const juce::String& text);
+
+// Reads a file of at most maxTextBytes; nullptr when it is missing, larger or fails.
+std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+// The framework's binary wrapper (juce::AudioProcessor::copyXmlToBinary): the magic number,
+// a 4-byte text length that must fit inside the given size, then the text. Reads nothing
+// beyond sizeInBytes.
+std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, int sizeInBytes);
+
+// A value tree built from the guarded document, invalid when there is none.
+juce::ValueTree readValueTree (const void* bytes, size_t size);
+} // namespace guardedxml

@@ -282,7 +282,7 @@ TEST (EngineBlockUpdate, FirstBlockJumpsPreDelaysLaterOnesGlide)
     EXPECT_DOUBLE_EQ (engine.getPreDelayLine (5).getCurrentDelay(), 2401.0); // right surround
     EXPECT_DOUBLE_EQ (engine.getPreDelayLine (3).getTargetDelay(), 1.0);     // LFE has none
 
-    // 20 ms -> 120 ms glides with a 20 ms time constant: 63 % of the way after 960 samples.
+    // 20 ms -> 120 ms glides at no more than a quarter sample per sample, then lands exactly.
     s.zones[0].preDelayL = s.zones[0].preDelayR = 20.0f;
     engine.setSettings (s);
     engine.processBlock (buffer.data(), 6, 1);
@@ -293,6 +293,11 @@ TEST (EngineBlockUpdate, FirstBlockJumpsPreDelaysLaterOnesGlide)
     s.zones[0].preDelayL = s.zones[0].preDelayR = 120.0f;
     engine.setSettings (s);
     engine.processBlock (buffer.data(), 6, 960);
-    const double moved = (engine.getPreDelayLine (0).getCurrentDelay() - 961.0) / 4800.0;
-    EXPECT_NEAR (moved, 1.0 - std::exp (-1.0), 1e-3);
+    const double moved = engine.getPreDelayLine (0).getCurrentDelay() - 961.0;
+    EXPECT_GT (moved, 100.0);
+    EXPECT_LE (moved, 0.25 * 960);
+    for (int b = 0; b < 30; ++b) // 0.6 s
+        engine.processBlock (buffer.data(), 6, 960);
+    EXPECT_EQ (engine.getPreDelayLine (0).getCurrentDelay(), 5761.0);
+    EXPECT_TRUE (engine.getPreDelayLine (0).isSettled());
 }

@@ -93,8 +93,10 @@ public:
     void reset() noexcept
     {
         ring.clear();
-        easedDelay = currentDelay = targetDelay;
+        settle();
     }
+
+    void settle() noexcept { easedDelay = currentDelay = targetDelay; }
 
     double getCurrentDelay() const noexcept { return currentDelay; }
     double getTargetDelay() const noexcept { return targetDelay; }

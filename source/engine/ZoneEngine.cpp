@@ -161,7 +161,7 @@ void ZoneEngine::reset()
     binaural.reset();
     clarity.reset();
     ducker.reset();
-    glides.settle();
+    settleGlides();
     binauralMix = 0.0;
     wetPower.fill (0.0);
     wetChunkSum.fill (0.0);
@@ -171,6 +171,19 @@ void ZoneEngine::reset()
     meters.c80Db = static_cast<float> (clarity.getEstimate());
     meters.channelCount = numChannels;
     meters.layoutCode = static_cast<int32_t> (layout);
+}
+
+void ZoneEngine::settleGlides() noexcept
+{
+    glides.settle();
+    for (int z = 0; z < numZones; ++z)
+    {
+        toneGlides[static_cast<size_t> (z)].jumpTo (zoneTones[static_cast<size_t> (z)]);
+        lateNetworks[static_cast<size_t> (z)].settle();
+    }
+    earlyReflections.settle();
+    for (auto& line : preDelays)
+        line.settle();
 }
 
 void ZoneEngine::resetMeters()
@@ -194,15 +207,17 @@ void ZoneEngine::updateCoefficients()
     }
     ++coefficientUpdates;
 
+    const bool jump = ! previousSettingsValid;
     for (int z = 0; z < numZones; ++z)
     {
-        zoneTones[static_cast<size_t> (z)] = makeZoneTone (settings.zones[z], sampleRate);
-        lateNetworks[static_cast<size_t> (z)].update (settings.zones[z], settings.roomSize);
+        const auto zi = static_cast<size_t> (z);
+        zoneTones[zi] = makeZoneTone (settings.zones[z], sampleRate);
+        toneGlides[zi].moveTo (settings.zones[z], zoneTones[zi], jump ? 0 : glideSamples, sampleRate);
+        lateNetworks[zi].update (settings.zones[z], settings.roomSize);
     }
 
     earlyReflections.setRoomSize (settings.roomSize);
 
-    const bool jump = ! previousSettingsValid;
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = static_cast<size_t> (c);
@@ -242,7 +257,7 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
 
     if (settings.bypass)
     {
-        glides.settle(); // the levels come back as they are set, not from before the bypass
+        settleGlides(); // the controls come back as they are set, not from before the bypass
         meters.guardEngaged = false;
         meters.guardGainDb = 0.0f;
         meters.c80Db = static_cast<float> (clarity.getEstimate());
@@ -349,6 +364,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
     mixConstants.duckAmount = clarity.getDuckAmount();
     mixConstants.bandHighPass = clarity.getBandHighPass();
     mixConstants.bandLowPass = clarity.getBandLowPass();
+    mixConstants.toneGlides = toneGlides.data();
     mixStrip.load (stripChannels, activeCount, zoneTones.data(), mixConstants);
 
     // A stretch at a time, stage after stage: the ducker, the mix and the clarity measurement

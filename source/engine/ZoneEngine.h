@@ -45,6 +45,7 @@ public:
     const PreDelayLine& getPreDelayLine (int channel) const noexcept { return preDelays[static_cast<size_t> (channel)]; }
     const ZoneTone& getZoneTone (int zone) const noexcept { return zoneTones[static_cast<size_t> (zone)]; }
     const MixGlides& getMixGlides() const noexcept { return glides; }
+    const ToneGlide& getToneGlide (int zone) const noexcept { return toneGlides[static_cast<size_t> (zone)]; }
     int getGlideSamples() const noexcept { return glideSamples; }
     float getZoneWeight (int zone, int channel) const noexcept { return zoneWeights[static_cast<size_t> (zone)][static_cast<size_t> (channel)]; }
     const Ducker& getDucker() const noexcept { return ducker; }
@@ -58,6 +59,7 @@ private:
     void rebuildChannelMap();
     void buildProcessingLists (int channelsToProcess);
     void updateCoefficients();
+    void settleGlides() noexcept; // every control where it is set, without a glide
     void processChunk (float* const* io, int numSamples);
     void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
     void applyBinauralPreview (float* const* io, int numSamples);
@@ -111,6 +113,7 @@ private:
 
     // per zone
     std::array<ZoneTone, numZones> zoneTones {};
+    std::array<ToneGlide, numZones> toneGlides {};
     std::array<ZoneLateNetwork, numZones> lateNetworks;
 
     // stages

@@ -53,6 +53,7 @@ public:
     const BinauralPreview& getBinauralPreview() const noexcept { return binaural; }
     const ContributionMeter& getContributionMeter() const noexcept { return contribution; }
     double getBinauralMix() const noexcept { return binauralMix; }
+    const LinearRamp& getBypassFade() const noexcept { return bypassFade; }
     int getCoefficientUpdateCount() const noexcept { return coefficientUpdates; }
 
 private:
@@ -63,6 +64,7 @@ private:
     void processChunk (float* const* io, int numSamples);
     void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
     void applyBinauralPreview (float* const* io, int numSamples);
+    void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
 
     // control
@@ -73,6 +75,7 @@ private:
     // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
     static constexpr double glideSeconds = 0.02;
     MixGlides glides;
+    LinearRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time
     int glideSamples = 960;
 
     // format

@@ -66,6 +66,7 @@ void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTone
     trimGain.moveTo (decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0)), samples);
     erCrossfeed.moveTo (safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0), samples);
     lateCrossfeed.moveTo (safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0), samples);
+    lfeGain.moveTo (settings.lfeMode == 1 ? 1.0 : 0.0, samples);
     for (int z = 0; z < numZones; ++z)
     {
         erGain[z].moveTo (zoneTones[z].erGain, samples);
@@ -96,6 +97,7 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
     dryGain = DoublePair (chunk.dryGain);
     wetTap = DoublePair (chunk.wetTap);
     duckAmount = DoublePair (chunk.duckAmount);
+    guardFading = chunk.guardFade.isGliding();
     bandHighPass = chunk.bandHighPass;
     bandLowPass = chunk.bandLowPass;
 
@@ -256,6 +258,10 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
 
 void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept
 {
+    if (guardFading)
+        for (int j = 0; j < toneLength; ++j)
+            duckAmountAt[j] = constants.duckAmount * constants.guardFade.next();
+
     if (constants.erCrossfeed.isGliding() || constants.lateCrossfeed.isGliding())
     {
         for (int j = 0; j < toneLength; ++j)
@@ -334,7 +340,7 @@ void ZoneMixStrip::mixStretch (const double* duckGains) noexcept
             (dry * dryGain + wetTap * earlyOut).store (&earlyTaps[j][2 * q]);
             (wetTap * lateOut).store (&lateTaps[j][2 * q]);
             if (p.ducks)
-                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
+                wet = wet - (guardFading ? DoublePair (duckAmountAt[j]) : duckAmount) * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
             wet.storeFloats (p.wet[0] + at, p.wet[1] + at);
         }
     }

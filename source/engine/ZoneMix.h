@@ -65,6 +65,7 @@ struct MixGlides
 {
     LinearRamp mix, trimGain, erCrossfeed, lateCrossfeed;
     LinearRamp erGain[numZones], lateGain[numZones];
+    LinearRamp lfeGain; // 1 when the LFE passes dry, 0 when it is muted
 
     // Targets from the settings and the zones' levels; a glide over `samples`, 0 jumps.
     void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
@@ -75,7 +76,7 @@ private:
     template <typename Action>
     void forEach (Action action) noexcept
     {
-        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
+        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed, &lfeGain })
             action (*ramp);
         for (int z = 0; z < numZones; ++z)
         {
@@ -122,6 +123,7 @@ public:
         double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
         bool duckZone[numZones] = {};        // the guard ducks this zone's band
         double duckAmount = 0.0;
+        LinearRamp guardFade; // the share of duckAmount applied, while the guard's switch fades
         BiquadCoefficients bandHighPass, bandLowPass;
         ToneGlide* toneGlides = nullptr; // per zone
     };
@@ -177,6 +179,7 @@ private:
     template <bool gliding>
     void mixStretch (const double* duckGains) noexcept;
 
+
     Pair pairs[maxPairs];
     int numPairs = 0;
     int count = 0;
@@ -185,6 +188,8 @@ private:
     ChunkConstants constants;
     double erCrossfeed = 0.0, lateCrossfeed = 0.0; // settled values
     double erCrossfeedAt[toneSpan] = {}, lateCrossfeedAt[toneSpan] = {}; // per sample while they glide
+    double duckAmountAt[toneSpan] = {}; // per sample while the guard's switch fades
+    bool guardFading = false;
     DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
     BiquadPairCoefficients bandHighPass, bandLowPass;
 

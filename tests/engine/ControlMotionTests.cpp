@@ -177,11 +177,13 @@ const SwitchCase switchCases[] = {
 };
 
 // The largest step in the 100 ms after the switch over the largest step of the settled output
-// in the 100 ms before it and in 100 ms a second later, worst channel.
+// in the half second before it and the half second from 0.3 s after it, worst channel. (The
+// reverb of a sine swells and fades slowly with the lines' modulation, so shorter windows
+// would catch its own steps at a quiet moment.)
 double switchFigure (const SwitchCase& c)
 {
     const int switchBlock = preRollBlocks;
-    const int blocks = switchBlock + 113; // 1.2 s after the switch
+    const int blocks = switchBlock + 80; // 0.85 s after the switch
     const auto out = render (blocks, switchBlock, [&c, switchBlock] (int b) {
         auto s = wetBase();
         c.off (s);
@@ -194,7 +196,7 @@ double switchFigure (const SwitchCase& c)
     double worst = 0.0;
     for (const auto& x : out)
     {
-        const float own = std::max (largestStep (x, at - tenth, at), largestStep (x, at + 10 * tenth, at + 11 * tenth));
+        const float own = std::max (largestStep (x, at - 5 * tenth, at), largestStep (x, at + 3 * tenth, at + 8 * tenth));
         if (own < 1e-6f)
             continue;
         worst = std::max (worst, static_cast<double> (largestStep (x, at, at + tenth) / own));
@@ -220,5 +222,56 @@ TEST (ControlMotion, SwitchesChangeOverWithoutAStep)
         const double figure = switchFigure (c);
         std::printf ("%-48s %6.2f x the settled step\n", c.name, figure);
         EXPECT_LE (figure, 1.25) << c.name;
+    }
+}
+
+// Once every glide is over the engine holds exactly what an engine set to the final settings
+// from the start holds, so the settled sound after a move is the settled sound of its settings.
+TEST (ControlMotion, GlidesEndOnExactlyTheSettledValues)
+{
+    auto to = factoryPresets()[4].settings; // every zone value and the room size differ
+    to.zones[0].lowCut = 15.0f;             // a low cut that ends as a pass-through
+    auto moved = makeEngine (OutputLayout::surround7_1_4, wetBase());
+    auto fresh = makeEngine (OutputLayout::surround7_1_4, to);
+    TestBuffer buffer (channels, block);
+    for (int b = 0; b < 20; ++b)
+    {
+        buffer.fillNoise (0.3f, static_cast<uint32_t> (b));
+        moved.processBlock (buffer.data(), channels, block);
+    }
+    moved.setSettings (to);
+    for (int b = 0; b < 188; ++b) // 2 s
+    {
+        buffer.fillNoise (0.3f, static_cast<uint32_t> (100 + b));
+        moved.processBlock (buffer.data(), channels, block);
+    }
+    fresh.processBlock (buffer.data(), channels, block);
+
+    auto sameCoefficients = [] (const BiquadCoefficients& x, const BiquadCoefficients& y) {
+        return x.b0 == y.b0 && x.b1 == y.b1 && x.b2 == y.b2 && x.a1 == y.a1 && x.a2 == y.a2;
+    };
+    for (int z = 0; z < numZones; ++z)
+    {
+        const auto& a = moved.getLateNetwork (z);
+        const auto& b = fresh.getLateNetwork (z);
+        EXPECT_FALSE (a.isGliding()) << z;
+        EXPECT_EQ (a.getDampingCoefficient(), b.getDampingCoefficient()) << z;
+        for (int k = 0; k < ZoneLateNetwork::numLines; ++k)
+        {
+            EXPECT_EQ (a.getCurrentDelay (k), b.getCurrentDelay (k)) << z << " " << k;
+            EXPECT_EQ (a.getFeedbackGain (k), b.getFeedbackGain (k)) << z << " " << k;
+        }
+        EXPECT_FALSE (moved.getToneGlide (z).isGliding()) << z;
+        EXPECT_TRUE (sameCoefficients (moved.getToneGlide (z).lowPassTo(), fresh.getZoneTone (z).lowPass)) << z;
+        EXPECT_TRUE (sameCoefficients (moved.getToneGlide (z).highPassTo(), fresh.getZoneTone (z).highPass)) << z;
+    }
+    EXPECT_TRUE (sameCoefficients (moved.getToneGlide (0).highPassTo(), BiquadCoefficients {})); // a pass-through
+    EXPECT_FALSE (moved.getEarlyReflections().isGliding());
+    for (int c = 0; c < channels; ++c)
+    {
+        for (int k = 0; k < EarlyReflectionBank::numTaps; ++k)
+            EXPECT_EQ (moved.getEarlyReflections().getTap (c, k).delay, fresh.getEarlyReflections().getTap (c, k).delay) << c << " " << k;
+        EXPECT_TRUE (moved.getPreDelayLine (c).isSettled()) << c;
+        EXPECT_EQ (moved.getPreDelayLine (c).getCurrentDelay(), fresh.getPreDelayLine (c).getCurrentDelay()) << c;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoublePair.h"
 #include "DspPrimitives.h"
 
 #include <cmath>
@@ -49,6 +50,25 @@ inline double readCubic (const float* buffer, int mask, double position) noexcep
     const double x0 = buffer[i & mask];
     const double x1 = buffer[(i + 1) & mask];
     const double x2 = buffer[(i + 2) & mask];
-    const double tp1 = t + 1.0, tm1 = t - 1.0, tm2 = t - 2.0;
-    return -t * tm1 * tm2 / 6.0 * xm1 + tp1 * tm1 * tm2 / 2.0 * x0 - tp1 * t * tm2 / 2.0 * x1 + tp1 * t * tm1 / 6.0 * x2;
+    const double c1 = x1 - xm1 * (1.0 / 3.0) - x0 * 0.5 - x2 * (1.0 / 6.0);
+    const double c2 = (xm1 + x1) * 0.5 - x0;
+    const double c3 = (x2 - xm1) * (1.0 / 6.0) + (x0 - x1) * 0.5;
+    return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+// The same for two reads side by side (two memories, or one twice); positions are not negative.
+inline DoublePair readCubicPair (const float* buffer0, const float* buffer1, int mask, DoublePair position) noexcept
+{
+    const IntPair whole = position.truncate();
+    const DoublePair t = position - DoublePair::fromInts (whole);
+    const int i0 = whole.lane0(), i1 = whole.lane1();
+    const DoublePair xm1 (buffer0[(i0 - 1) & mask], buffer1[(i1 - 1) & mask]);
+    const DoublePair x0 (buffer0[i0 & mask], buffer1[i1 & mask]);
+    const DoublePair x1 (buffer0[(i0 + 1) & mask], buffer1[(i1 + 1) & mask]);
+    const DoublePair x2 (buffer0[(i0 + 2) & mask], buffer1[(i1 + 2) & mask]);
+    const DoublePair half (0.5), third (1.0 / 3.0), sixth (1.0 / 6.0);
+    const DoublePair c1 = x1 - xm1 * third - x0 * half - x2 * sixth;
+    const DoublePair c2 = (xm1 + x1) * half - x0;
+    const DoublePair c3 = (x2 - xm1) * sixth + (x0 - x1) * half;
+    return ((c3 * t + c2) * t + c1) * t + x0;
 }

@@ -169,28 +169,36 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
 void EarlyReflectionBank::processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept
 {
     // Sample by sample: the write, then every tap at its time for this sample's room scale,
-    // read between four neighbours.
+    // read between four neighbours, two taps side by side.
     float* buffer = ch.ring.data();
     const int mask = ch.ring.getMask();
-    const double size = static_cast<double> (ch.ring.size());
     const int start = ch.ring.getWritePosition();
     const double samplesPerMs = 0.001 * sampleRate;
+    const DoublePair shortest (1.5 * samplesPerMs), longest (105.0 * samplesPerMs), one (1.0);
+    const DoublePair ringSize (static_cast<double> (ch.ring.size()));
+    constexpr int tapPairs = numTaps / 2;
+    DoublePair unscaled[tapPairs], gain[tapPairs];
+    for (int q = 0; q < tapPairs; ++q)
+    {
+        const auto k0 = static_cast<size_t> (2 * q), k1 = k0 + 1;
+        unscaled[q] = DoublePair (ch.unscaledMs[k0] * samplesPerMs, ch.unscaledMs[k1] * samplesPerMs);
+        gain[q] = DoublePair (static_cast<double> (ch.taps[k0].gain), static_cast<double> (ch.taps[k1].gain));
+    }
     int position = start;
     for (int j = 0; j < n; ++j)
     {
         buffer[position] = flushTiny (in[j], delayMemoryFloor);
         position = (position + 1) & mask;
-        double sum = 0.0;
-        for (int k = 0; k < numTaps; ++k)
+        const DoublePair scale (scaleAt[j]), written (static_cast<double> (position));
+        DoublePair sums[2]; // two chains of sums, so that the taps overlap
+        for (int q = 0; q < tapPairs; ++q)
         {
-            const auto t = static_cast<size_t> (k);
-            const double delay = safeClamp (ch.unscaledMs[t] * scaleAt[j], 1.5, 105.0) * samplesPerMs + 1.0;
-            double p = static_cast<double> (position) - delay;
-            if (p < 0.0)
-                p += size;
-            sum += static_cast<double> (ch.taps[t].gain) * readCubic (buffer, mask, p);
+            const DoublePair delay = DoublePair::min (DoublePair::max (unscaled[q] * scale, shortest), longest) + one;
+            const DoublePair p = DoublePair::addWhereNegative (written - delay, ringSize);
+            sums[q & 1] = sums[q & 1] + gain[q] * readCubicPair (buffer, buffer, mask, p);
         }
-        out[j] = static_cast<float> (sum);
+        const DoublePair sum = sums[0] + sums[1];
+        out[j] = static_cast<float> (sum.lane0() + sum.lane1());
     }
     ch.ring.keepWrapGuard (start, n);
     ch.ring.setWritePosition (start + n);

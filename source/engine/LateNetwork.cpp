@@ -357,39 +357,46 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
     const auto& table = sineTable();
     const int mask = lines[0].ring.getMask();
     const double size = static_cast<double> (lines[0].ring.size());
-    auto read = [&] (Line& line, double& phase, int j) noexcept {
-        const double p = phase * sineTableSize;
-        const int i = static_cast<int> (p);
-        const double t0 = table[idx (i & (sineTableSize - 1))];
-        const double t1 = table[idx ((i + 1) & (sineTableSize - 1))];
-        const double s = static_cast<double> (static_cast<float> (t0 + (t1 - t0) * (p - static_cast<double> (i))));
-        const double centre = lengthsMove ? lengthAt (line, scaleAt[j]) : line.currentDelay;
-        const double delay = std::min (std::max (s * line.lfoDepth + centre, 1.0), size - 2.0);
-        double position = writeAt[j].lane0() - delay;
-        if (position < 0.0)
-            position += size;
-        phase = phase + line.lfoRate >= 1.0 ? phase + line.lfoRate - 1.0 : phase + line.lfoRate;
-
-        const float* buffer = line.ring.data();
-        if (lengthsMove)
-            return readCubic (buffer, mask, position);
-        const int whole = static_cast<int> (position);
-        const double a = buffer[whole & mask];
-        const double b = buffer[(whole & mask) + 1]; // the wrap guard after the end
-        return a + (b - a) * (position - static_cast<double> (whole));
-    };
+    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
+    const DoublePair shortestLine (16.0), longestLine (size - 8.0);
     for (int q = 0; q < numPairs; ++q)
     {
         auto& line0 = lines[idx (2 * q)];
         auto& line1 = lines[idx (2 * q + 1)];
-        double phase0 = line0.lfoPhase, phase1 = line1.lfoPhase;
+        const float* buffer0 = line0.ring.data();
+        const float* buffer1 = line1.ring.data();
+        DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+        const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
+        const DoublePair standing (line0.currentDelay, line1.currentDelay);
+        const DoublePair unit (line0.unitLength, line1.unitLength);
+        const DoublePair rate (line0.lfoRate, line1.lfoRate);
         for (int j = 0; j < n; ++j)
         {
-            const double read0 = read (line0, phase0, j);
-            lineReads[j][q] = DoublePair (read0, read (line1, phase1, j));
+            const DoublePair p = phase * tableSize;
+            const IntPair i = p.truncate();
+            const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+            const DoublePair t0 (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+            const DoublePair slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+            const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
+            const DoublePair centre = lengthsMove ? DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine) : standing;
+            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
+            const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
+            if (lengthsMove)
+            {
+                lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
+            }
+            else
+            {
+                const IntPair whole = position.truncate();
+                const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+                DoublePair a, b;
+                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
+            }
+            phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
         }
-        line0.lfoPhase = phase0;
-        line1.lfoPhase = phase1;
+        line0.lfoPhase = phase.lane0();
+        line1.lfoPhase = phase.lane1();
     }
 
     // Lengths, gains and damping at the span's end; gains and damping move sample by sample.

@@ -37,8 +37,6 @@ public:
     float getInputSign (int line) const noexcept { return lines[idx (line)].inputSign; }
     float getOutputTap (int row, int line) const noexcept { return outputTaps[idx (row)][idx (line)]; }
     double getDampingCoefficient() const noexcept { return dampingCoefficient; }
-    double getTargetFeedbackGain (int line) const noexcept { return lines[idx (line)].targetFeedbackGain; }
-    double getTargetDampingCoefficient() const noexcept { return dampingGlide.getTarget(); }
     bool isGliding() const noexcept { return gliding; }
 
     static constexpr double maxLengthRate = 0.1; // samples per sample while the lengths glide

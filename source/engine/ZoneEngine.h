@@ -27,7 +27,8 @@ public:
     // Processes the host buffer in place. Never touches more than the host's channels: a count
     // that matches no layout keeps the layout, processes the channels both have, and
     // re-prepares only when the host count changes again. Non-finite (or absurdly loud) input
-    // samples are taken as silence; with bypass set the buffer is left exactly as it came.
+    // samples are taken as silence. Bypass crossfades to the input over the glide time; from
+    // then on the buffer is left exactly as it came and the reverb stands still.
     void processBlock (float* const* channels, int numChannels, int numSamples);
     void reset();
     void resetMeters();
@@ -53,7 +54,6 @@ public:
     const BinauralPreview& getBinauralPreview() const noexcept { return binaural; }
     const ContributionMeter& getContributionMeter() const noexcept { return contribution; }
     double getBinauralMix() const noexcept { return binauralMix; }
-    const LinearRamp& getBypassFade() const noexcept { return bypassFade; }
     int getCoefficientUpdateCount() const noexcept { return coefficientUpdates; }
 
 private:
@@ -72,7 +72,8 @@ private:
     EngineSettings previousSettings;
     bool previousSettingsValid = false;
     int coefficientUpdates = 0;
-    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
+    // Level-type settings, tone and switches glide to a new value over 20 ms instead of stepping
+    // at a block edge.
     static constexpr double glideSeconds = 0.02;
     MixGlides glides;
     LinearRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time

@@ -259,7 +259,10 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
     // Bypass leaves the audio untouched once its crossfade is over.
     if (settings.bypass && ! bypassFade.isGliding())
     {
-        settleGlides(); // the controls come back as they are set, not from before the bypass
+        // The levels come back as they are set, not from before the bypass. The reverb's own
+        // glides (delays, tone, decay) stand still with its state and go on from there: jumping
+        // them now would put a step into the frozen memories.
+        glides.settle();
         meters.guardEngaged = false;
         meters.guardGainDb = 0.0f;
         meters.c80Db = static_cast<float> (clarity.getEstimate());

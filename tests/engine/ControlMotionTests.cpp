@@ -130,6 +130,9 @@ const SweepCase sweepCases[] = {
           s.duckerOn = true;
           s.duckerDepth = 24.0f;
           s.duckerThreshold = static_cast<float> (lerp (-20.0, -60.0, t)); } },
+    { "Room Size 1.0 -> 1.5 while bypassed, then back", [] (EngineSettings& s, double t) {
+          s.bypass = t > 0.0 && t < 0.5;
+          s.roomSize = t > 0.25 ? 1.5f : 1.0f; } },
     { "Preset Classic Concert Hall -> Cathedral Space", [] (EngineSettings& s, double t) {
           if (t > 0.0)
           {

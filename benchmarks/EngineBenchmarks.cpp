@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +29,11 @@ std::vector<float> makeNoise (uint32_t seed)
     return noise;
 }
 
-void runEngine (benchmark::State& state, const EngineSettings& settings)
+// The settings of block b; the default keeps them as they are.
+using SettingsOfBlock = EngineSettings (*) (const EngineSettings&, int);
+EngineSettings unchanged (const EngineSettings& s, int) { return s; }
+
+void runEngine (benchmark::State& state, const EngineSettings& settings, SettingsOfBlock settingsOf = unchanged)
 {
     const auto layout = static_cast<OutputLayout> (state.range (0));
     const int channels = channelCountForLayout (layout);
@@ -48,13 +53,14 @@ void runEngine (benchmark::State& state, const EngineSettings& settings)
         pointers.push_back (b.data());
 
     int position = 0;
+    int block = 0;
     for (auto _ : state)
     {
         for (int c = 0; c < channels; ++c)
             std::copy_n (inputs[static_cast<size_t> (c)].begin() + position, blockSize, buffers[static_cast<size_t> (c)].begin());
         position = (position + blockSize) % (noiseLength - blockSize);
 
-        engine.setSettings (settings); // as the processor does before every block
+        engine.setSettings (settingsOf (settings, block++)); // as the processor does before every block
         engine.processBlock (pointers.data(), channels, blockSize);
         benchmark::DoNotOptimize (pointers[0][0]);
     }
@@ -76,9 +82,54 @@ void processLayoutAllFeatures (benchmark::State& state)
     settings.binauralPreview = true;
     runEngine (state, settings);
 }
+
+// Every continuous control sweeping at once, each with its own period of a few seconds: room
+// size, every zone's levels, pre-delays, reverb time and cuts, the mix, trim, crossfeeds, the
+// ducker's and the clarity guard's settings. Compare with processLayoutAllFeatures.
+EngineSettings everythingSweeps (const EngineSettings& base, int block)
+{
+    auto wave = [block] (double periodBlocks) { // a triangle from 0 to 1 and back
+        const double phase = std::fmod (block / periodBlocks, 1.0);
+        return phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase;
+    };
+    auto between = [] (double low, double high, double t) { return static_cast<float> (low + (high - low) * t); };
+    auto s = base;
+    s.roomSize = between (0.6, 1.4, wave (190));
+    s.dryWet = between (20, 80, wave (230));
+    s.outputTrim = between (-6, 3, wave (170));
+    s.erCrossfeed = between (0.1, 0.9, wave (210));
+    s.lateCrossfeed = between (0.1, 0.9, wave (250));
+    s.duckerThreshold = between (-50, -20, wave (150));
+    s.duckerDepth = between (3, 18, wave (270));
+    s.clarityThreshold = between (4, 16, wave (160));
+    s.clarityDuck = between (3, 12, wave (200));
+    for (int z = 0; z < numZones; ++z)
+    {
+        auto& zone = s.zones[z];
+        const double offset = 17.0 * z;
+        zone.erLevel = between (-12, 0, wave (180 + offset));
+        zone.lateLevel = between (-12, 0, wave (220 + offset));
+        zone.preDelayL = between (5, 120, wave (260 + offset));
+        zone.preDelayR = between (5, 120, wave (240 + offset));
+        zone.decay = between (0.8, 6.0, wave (200 + offset));
+        zone.highCut = static_cast<float> (1500.0 * std::pow (10.0, wave (175 + offset)));
+        zone.lowCut = static_cast<float> (30.0 * std::pow (10.0, wave (205 + offset)));
+    }
+    return s;
+}
+
+void processLayoutEverythingSweeps (benchmark::State& state)
+{
+    auto settings = factoryPresets()[4].settings;
+    settings.clarityGuard = true;
+    settings.clarityThreshold = 12.0f;
+    settings.binauralPreview = true;
+    runEngine (state, settings, everythingSweeps);
+}
 } // namespace
 
 BENCHMARK (processLayout)->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processLayoutAllFeatures)->Arg (5)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processLayoutEverythingSweeps)->Arg (5)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

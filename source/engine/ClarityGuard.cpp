@@ -1,11 +1,15 @@
 #include "ClarityGuard.h"
 
+#include <algorithm>
+#include <cmath>
+
 void ClarityGuard::prepare (double sampleRate)
 {
     bandHighPass = makeHighPass (sampleRate, 200.0, butterworthQ);
     bandLowPass = makeLowPass (sampleRate, 800.0, butterworthQ);
     measureHighPass = makeHighPass (sampleRate, 500.0, butterworthQ);
     measureLowPass = makeLowPass (sampleRate, 2000.0, butterworthQ);
+    switchFadeSamples = std::max (1, static_cast<int> (std::lround (switchFadeSeconds * sampleRate)));
 }
 
 void ClarityGuard::reset() noexcept
@@ -19,6 +23,8 @@ void ClarityGuard::reset() noexcept
     earlyChunkSum = lateChunkSum = 0.0;
     restartEstimate();
     guardGain = guardTarget = 1.0;
+    switchFade.jumpTo (0.0);
+    fadeKnown = false;
 }
 
 void ClarityGuard::restartEstimate() noexcept
@@ -38,6 +44,7 @@ double ClarityGuard::reductionDb (const EngineSettings& settings, double estimat
 
 void ClarityGuard::endChunk (const EngineSettings& settings, int numSamples, double sampleRate) noexcept
 {
+    switchFade.advance (numSamples);
     const double d = numSamples > 0 && sampleRate > 0.0 ? numSamples / sampleRate : 0.01;
     const double k = 1.0 - std::exp (-4.0 * d);
 

@@ -3,6 +3,7 @@
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
+#include "LinearRamp.h"
 
 #include <array>
 #include <cstddef>
@@ -21,13 +22,21 @@ public:
     void restartEstimate() noexcept; // meter reset: history only, the guard gain stays
 
     // Per chunk: is the band duck applied at all, and the gain it pulls towards.
+    // Switching the guard fades its band duck in or out over switchFadeSeconds; the first chunk
+    // after a reset starts as switched.
     void beginChunk (const EngineSettings& settings) noexcept
     {
         guardOn = settings.clarityGuard;
+        switchFade.moveTo (guardOn ? 1.0 : 0.0, fadeKnown ? switchFadeSamples : 0);
+        fadeKnown = true;
         duckAmount = 1.0 - guardGain;
-        duckApplies = guardOn && guardGain < 0.9999;
+        duckApplies = (guardOn || switchFade.isGliding()) && guardGain < 0.9999;
         earlyChunkSum = lateChunkSum = 0.0;
     }
+
+    static constexpr double switchFadeSeconds = 0.1;
+    // The share of the band duck applied while the switch fades (1 once it is on).
+    const LinearRamp& getSwitchFade() const noexcept { return switchFade; }
 
     bool ducksZone (int32_t zone) const noexcept
     {
@@ -90,4 +99,7 @@ private:
     bool guardOn = false;
     bool duckApplies = false;
     double duckAmount = 0.0;
+    LinearRamp switchFade;
+    int switchFadeSamples = 4800;
+    bool fadeKnown = false;
 };

@@ -45,6 +45,21 @@ void EarlyReflectionBank::prepare (double newSampleRate, OutputLayout layout)
             r = ch.ring.makeFixedRead (1.0);
     }
     builtRoomSize = -1.0f;
+
+    // The room scale moves so that the latest possible tap changes by at most maxTapRate per sample.
+    const double latestUnscaledMs = zoneTimeScale (2) * baseTapTimesMs[numTaps - 1] * (1.0 + 0.06 * (numTaps - 1)) + 1.1;
+    scaleGlide = DelayGlide::make (sampleRate, 0.02, maxTapRate / (latestUnscaledMs * 0.001 * sampleRate), 1e-9);
+    roomScaleHeard = roomScaleEased = roomScaleTarget = 1.0;
+}
+
+double EarlyReflectionBank::roomScaleOf (float roomSize) noexcept
+{
+    return roomSize < 0.0f ? 1.0 : safeClamp (static_cast<double> (roomSize), 0.5, 1.5);
+}
+
+void EarlyReflectionBank::settle() noexcept
+{
+    roomScaleHeard = roomScaleEased = roomScaleTarget;
 }
 
 void EarlyReflectionBank::setRoomSize (float roomSize)
@@ -52,9 +67,13 @@ void EarlyReflectionBank::setRoomSize (float roomSize)
     // A NaN size rebuilds too (and is then read as the smallest room).
     if (std::fabs (roomSize - builtRoomSize) < 1e-4f)
         return;
+    const bool firstBuild = builtRoomSize < 0.0f;
     builtRoomSize = roomSize;
     for (int i = 0; i < numChannels; ++i)
         buildTaps (i);
+    roomScaleTarget = roomScaleOf (builtRoomSize);
+    if (firstBuild)
+        settle();
 }
 
 double EarlyReflectionBank::channelOffsetMs (int channelIndex, int32_t zone)
@@ -75,7 +94,7 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
     }
     else
     {
-        const double roomScale = builtRoomSize < 0.0f ? 1.0 : safeClamp (static_cast<double> (builtRoomSize), 0.5, 1.5);
+        const double roomScale = roomScaleOf (builtRoomSize);
         const double zoneScale = zoneTimeScale (ch.zone);
 
         SeedStream stream (channelSeed (channelIndex, ch.zone));
@@ -88,7 +107,8 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
         double energy = 0.0;
         for (int k = 0; k < numTaps; ++k)
         {
-            const double timeMs = safeClamp ((zoneScale * baseTapTimesMs[k] * (1.0 + 0.06 * k) + offsetMs) * roomScale, 1.5, 105.0);
+            ch.unscaledMs[static_cast<size_t> (k)] = zoneScale * baseTapTimesMs[k] * (1.0 + 0.06 * k) + offsetMs;
+            const double timeMs = safeClamp (ch.unscaledMs[static_cast<size_t> (k)] * roomScale, 1.5, 105.0);
             ch.taps[static_cast<size_t> (k)].delay = timeMs * 0.001 * sampleRate + 1.0;
 
             const double sign = u[2 * k + 2] < 0.5 ? -1.0 : 1.0;
@@ -108,27 +128,80 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
 void EarlyReflectionBank::process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit) noexcept
 {
     const int count = std::min (numChannels, channelLimit);
+    auto isSilent = [&] (int c) { return ! channels[static_cast<size_t> (c)].active || inputs[c] == nullptr || channels[static_cast<size_t> (c)].ring.empty(); };
+    for (int c = 0; c < count; ++c)
+        if (outputs[c] != nullptr && isSilent (c))
+            std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
+
+    if (isGliding())
+    {
+        // Every channel follows the same room scale, a stretch at a time.
+        double scaleAt[maxSpan];
+        for (int offset = 0; offset < numSamples; offset += maxSpan)
+        {
+            const int n = std::min (numSamples - offset, maxSpan);
+            for (int j = 0; j < n; ++j)
+            {
+                scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+                scaleAt[j] = roomScaleHeard;
+            }
+            for (int c = 0; c < count; ++c)
+                if (outputs[c] != nullptr && ! isSilent (c))
+                    processGlidingSpan (channels[static_cast<size_t> (c)], inputs[c] + offset, n, outputs[c] + offset, scaleAt);
+        }
+        return;
+    }
+
     for (int c = 0; c < count; ++c)
     {
-        float* out = outputs[c];
-        if (out == nullptr)
+        if (outputs[c] == nullptr || isSilent (c))
             continue;
-
         auto& ch = channels[static_cast<size_t> (c)];
-        const float* in = inputs[c];
-        if (! ch.active || in == nullptr || ch.ring.empty())
-        {
-            std::fill (out, out + numSamples, 0.0f);
-            continue;
-        }
-
         for (int offset = 0; offset < numSamples;)
         {
             const int n = std::min (numSamples - offset, independentSpan (ch));
-            processSpan (ch, in + offset, n, out + offset);
+            processSpan (ch, inputs[c] + offset, n, outputs[c] + offset);
             offset += n;
         }
     }
+}
+
+void EarlyReflectionBank::processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept
+{
+    // Sample by sample: the write, then every tap at its time for this sample's room scale,
+    // read between four neighbours, two taps side by side.
+    float* buffer = ch.ring.data();
+    const int mask = ch.ring.getMask();
+    const int start = ch.ring.getWritePosition();
+    const double samplesPerMs = 0.001 * sampleRate;
+    const DoublePair shortest (1.5 * samplesPerMs), longest (105.0 * samplesPerMs), one (1.0);
+    const DoublePair ringSize (static_cast<double> (ch.ring.size()));
+    constexpr int tapPairs = numTaps / 2;
+    DoublePair unscaled[tapPairs], gain[tapPairs];
+    for (int q = 0; q < tapPairs; ++q)
+    {
+        const auto k0 = static_cast<size_t> (2 * q), k1 = k0 + 1;
+        unscaled[q] = DoublePair (ch.unscaledMs[k0] * samplesPerMs, ch.unscaledMs[k1] * samplesPerMs);
+        gain[q] = DoublePair (static_cast<double> (ch.taps[k0].gain), static_cast<double> (ch.taps[k1].gain));
+    }
+    int position = start;
+    for (int j = 0; j < n; ++j)
+    {
+        buffer[position] = flushTiny (in[j], delayMemoryFloor);
+        position = (position + 1) & mask;
+        const DoublePair scale (scaleAt[j]), written (static_cast<double> (position));
+        DoublePair sums[2]; // two chains of sums, so that the taps overlap
+        for (int q = 0; q < tapPairs; ++q)
+        {
+            const DoublePair delay = DoublePair::min (DoublePair::max (unscaled[q] * scale, shortest), longest) + one;
+            const DoublePair p = DoublePair::addWhereNegative (written - delay, ringSize);
+            sums[q & 1] = sums[q & 1] + gain[q] * readCubicPair (buffer, buffer, mask, p);
+        }
+        const DoublePair sum = sums[0] + sums[1];
+        out[j] = static_cast<float> (sum.lane0() + sum.lane1());
+    }
+    ch.ring.keepWrapGuard (start, n);
+    ch.ring.setWritePosition (start + n);
 }
 
 int EarlyReflectionBank::independentSpan (const EarlyReflectionChannel& ch) noexcept
@@ -199,4 +272,5 @@ void EarlyReflectionBank::reset() noexcept
 {
     for (auto& ch : channels)
         ch.ring.clear();
+    settle();
 }

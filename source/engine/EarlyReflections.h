@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DelayGlide.h"
 #include "DspPrimitives.h"
 #include "Layout.h"
 
@@ -8,6 +9,8 @@
 
 // Per-channel early reflections: a sparse 12-tap pattern from the channel's own dry input,
 // its times scaled by zone and room size and decorrelated between channels by a seeded stream.
+// A new room size glides the tap times there (bending the pitch by at most a tenth while they
+// move); once there, the taps are exactly those a fresh build sets.
 struct ReflectionTap
 {
     double delay = 1.0; // samples, stored with 1 added (written before read)
@@ -21,6 +24,7 @@ struct EarlyReflectionChannel
     FloatRing ring;
     std::array<ReflectionTap, numTaps> taps {};
     std::array<FloatRing::FixedRead, numTaps> reads {};
+    std::array<double, numTaps> unscaledMs {}; // tap times before the room scale
     int32_t zone = 0;
     bool active = false;
 };
@@ -31,7 +35,9 @@ public:
     static constexpr int numTaps = EarlyReflectionChannel::numTaps;
 
     void prepare (double sampleRate, OutputLayout layout);
+    // The first size after prepare takes effect at once; later ones glide.
     void setRoomSize (float roomSize);
+    void settle() noexcept; // ends a glide at its target
     void buildTaps (int channelIndex);
 
     // Channels at or beyond channelLimit (and beyond the prepared layout) are left alone.
@@ -40,6 +46,9 @@ public:
 
     const ReflectionTap& getTap (int channel, int tap) const noexcept { return channels[static_cast<size_t> (channel)].taps[static_cast<size_t> (tap)]; }
     float getBuiltRoomSize() const noexcept { return builtRoomSize; }
+    bool isGliding() const noexcept { return roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget; }
+
+    static constexpr double maxTapRate = 0.1; // samples per sample while the taps glide
     int getRingSize (int channel) const noexcept { return channels[static_cast<size_t> (channel)].ring.size(); }
 
     // The random offset (ms) that every tap of a channel gets on top of its scaled base time.
@@ -49,9 +58,14 @@ private:
     static constexpr int maxSpan = 256;
     static int independentSpan (const EarlyReflectionChannel& ch) noexcept;
     void processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept;
+    void processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept;
+    static double roomScaleOf (float roomSize) noexcept;
 
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;
     double sampleRate = 48000.0;
     float builtRoomSize = -1.0f;
     int numChannels = 1;
+
+    DelayGlide scaleGlide;
+    double roomScaleHeard = 1.0, roomScaleEased = 1.0, roomScaleTarget = 1.0;
 };

@@ -57,8 +57,15 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     (void) sineTable();
 
     const int required = 24 + static_cast<int> (1.5 * zoneLengthScale (zoneIndex) * 3121.0 * sampleRate / 48000.0);
-    for (auto& line : lines)
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
         line.ring.prepare (required, 1); // each read takes two neighbours at once
+        line.unitLength = sampleRate * baseLineLengths[k] / 48000.0 * zoneLengthScale (zoneIndex);
+    }
+    // The room scale moves so that the longest line changes by at most maxLengthRate per sample.
+    lengthGlide = DelayGlide::make (sampleRate, 0.02, maxLengthRate / lines[numLines - 1].unitLength, 1e-9);
+    glideSamples = std::max (1, static_cast<int> (std::lround (0.02 * sampleRate)));
 
     const auto zone = static_cast<uint32_t> (zoneIndex);
     SeedStream lineStream (((zone + 1u) * 2246822519u ^ 1374496522u) | 1u);
@@ -88,7 +95,8 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
             outputTaps[r][k] = squaredLength > 1e-9 ? static_cast<float> (entries[k] / length) : 0.0f;
     }
 
-    dampingCoefficient = 0.5;
+    dampingGlide.jumpTo (0.5); // until the first update
+    decayGlide.jumpTo (1.0);
     reset();
     cachedRoomScale = cachedHighCut = cachedDecay = -1.0f;
 }
@@ -102,6 +110,7 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
     if (std::fabs (roomScale - cachedRoomScale) <= 1e-4f && std::fabs (highCut - cachedHighCut) <= 0.01f
         && std::fabs (decay - cachedDecay) <= 1e-4f)
         return;
+    const bool firstUpdate = cachedRoomScale < 0.0f;
     cachedRoomScale = roomScale;
     cachedHighCut = highCut;
     cachedDecay = decay;
@@ -112,12 +121,39 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
         auto& line = lines[idx (k)];
         double length = sampleRate * baseLineLengths[k] / 48000.0 * f;
         length = length < 16.0 ? 16.0 : std::min (length, static_cast<double> (line.ring.size() - 8));
-        line.targetDelay = line.currentDelay = length;
-        line.feedbackGain = std::pow (10.0, -3.0 * (length / sampleRate) / static_cast<double> (decay));
+        line.targetDelay = length;
+        line.targetFeedbackGain = std::pow (10.0, -3.0 * (length / sampleRate) / static_cast<double> (decay));
     }
+    roomScaleTarget = roomScale;
 
     const double cutoff = std::clamp (1.6 * static_cast<double> (highCut), 1200.0, 16000.0);
-    dampingCoefficient = std::clamp (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate), 1e-4, 1.0);
+    const double damping = std::clamp (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate), 1e-4, 1.0);
+
+    decayGlide.moveTo (decay, firstUpdate ? 0 : glideSamples);
+    dampingGlide.moveTo (damping, firstUpdate ? 0 : glideSamples);
+    gliding = true;
+    if (firstUpdate)
+        settle();
+}
+
+void ZoneLateNetwork::settle() noexcept
+{
+    roomScaleHeard = roomScaleEased = roomScaleTarget;
+    for (auto& line : lines)
+    {
+        line.currentDelay = line.targetDelay;
+        line.feedbackGain = line.targetFeedbackGain;
+    }
+    decayGlide.settle();
+    dampingGlide.settle();
+    dampingCoefficient = dampingGlide.getTarget();
+    gliding = false;
+}
+
+double ZoneLateNetwork::lengthAt (const Line& line, double roomScale) const noexcept
+{
+    const double length = line.unitLength * roomScale;
+    return length < 16.0 ? 16.0 : std::min (length, static_cast<double> (line.ring.size() - 8));
 }
 
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
@@ -131,7 +167,10 @@ void ZoneLateNetwork::process (const float* input, int numSamples, float* const*
     for (int offset = 0; offset < numSamples;)
     {
         const int n = std::min (numSamples - offset, independentSpan());
-        processSpan (input, n, outputs, count, offset);
+        if (gliding)
+            processSpan<true> (input, n, outputs, count, offset);
+        else
+            processSpan<false> (input, n, outputs, count, offset);
         offset += n;
     }
 }
@@ -143,10 +182,14 @@ int ZoneLateNetwork::independentSpan() const noexcept
     double shortest = lines[0].currentDelay - lines[0].lfoDepth;
     for (const auto& line : lines)
         shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
-    const int span = static_cast<int> (std::floor (shortest)) - 1;
+    // While the lengths glide a read also takes the two samples after its position, and the
+    // lines may shorten by maxLengthRate per sample.
+    const int span = gliding ? static_cast<int> (std::floor ((shortest - 3.0) / (1.0 + maxLengthRate)))
+                             : static_cast<int> (std::floor (shortest)) - 1;
     return std::clamp (span, 1, maxSpan);
 }
 
+template <bool gliding>
 void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept
 {
     if (lines[0].ring.empty())
@@ -167,48 +210,55 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
 
     // 1. Modulated reads, two lines at a time.
-    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
-    for (int q = 0; q < numPairs; ++q)
+    if constexpr (gliding)
     {
-        auto& line0 = lines[idx (2 * q)];
-        auto& line1 = lines[idx (2 * q + 1)];
-        const float* buffer0 = line0.ring.data();
-        const float* buffer1 = line1.ring.data();
-
-        // Within a span the phase moves by less than one table step, so the table segment is
-        // looked up only when it changes; the sums below are the same as reading it each time.
-        DoublePair phase (line0.lfoPhase, line1.lfoPhase);
-        const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
-        const DoublePair centre (line0.currentDelay, line1.currentDelay);
-        const DoublePair rate (line0.lfoRate, line1.lfoRate);
-        IntPair segment = IntPair::of (-1, -1);
-        DoublePair t0, slope;
-        for (int j = 0; j < n; ++j)
+        readGliding (n, writePositions);
+    }
+    else
+    {
+        const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
+        for (int q = 0; q < numPairs; ++q)
         {
-            // The phase stays in [0, 1), so it is its own fractional part.
-            const DoublePair p = phase * tableSize;
-            const IntPair i = p.truncate();
-            if (i != segment)
+            auto& line0 = lines[idx (2 * q)];
+            auto& line1 = lines[idx (2 * q + 1)];
+            const float* buffer0 = line0.ring.data();
+            const float* buffer1 = line1.ring.data();
+
+            // Within a span the phase moves by less than one table step, so the table segment is
+            // looked up only when it changes; the sums below are the same as reading it each time.
+            DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+            const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
+            const DoublePair centre (line0.currentDelay, line1.currentDelay);
+            const DoublePair rate (line0.lfoRate, line1.lfoRate);
+            IntPair segment = IntPair::of (-1, -1);
+            DoublePair t0, slope;
+            for (int j = 0; j < n; ++j)
             {
-                segment = i;
-                const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
-                t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
-                slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+                // The phase stays in [0, 1), so it is its own fractional part.
+                const DoublePair p = phase * tableSize;
+                const IntPair i = p.truncate();
+                if (i != segment)
+                {
+                    segment = i;
+                    const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+                    t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+                    slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+                }
+                const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
+                const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
+
+                const DoublePair position = DoublePair::addWhereNegative (writePositions[j] - delay, ringSize);
+                const IntPair whole = position.truncate();
+                const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+                DoublePair a, b;
+                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
+
+                phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
             }
-            const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
-            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
-
-            const DoublePair position = DoublePair::addWhereNegative (writePositions[j] - delay, ringSize);
-            const IntPair whole = position.truncate();
-            const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
-            DoublePair a, b;
-            DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
-            lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
-
-            phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
+            line0.lfoPhase = phase.lane0();
+            line1.lfoPhase = phase.lane1();
         }
-        line0.lfoPhase = phase.lane0();
-        line1.lfoPhase = phase.lane1();
     }
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
@@ -235,12 +285,17 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
             taps[rp][k] = DoublePair (outputTaps[2 * rp][k], 2 * rp + 1 < count ? outputTaps[2 * rp + 1][k] : 0.0f);
     float discard = 0.0f; // the missing partner of an odd last row
 
-    const DoublePair damping (dampingCoefficient), floor (stateFloor), gain (outputGain);
+    DoublePair damping (dampingCoefficient);
+    const DoublePair floor (stateFloor), gain (outputGain);
     for (int j = 0; j < n; ++j)
     {
+        if constexpr (gliding)
+            damping = DoublePair (dampingAt[j]);
         DoublePair g[numPairs];
         for (int q = 0; q < numPairs; ++q)
         {
+            if constexpr (gliding)
+                feedback[q] = feedback[q] + feedbackSteps[q];
             const DoublePair next = state[q] + (lineReads[j][q] - state[q]) * damping;
             state[q] = DoublePair::flushTiny (next, floor);
             g[q] = state[q] * feedback[q];
@@ -280,6 +335,95 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         line.ring.keepWrapGuard (start, n);
         line.ring.setWritePosition (start + n);
     }
+    if constexpr (gliding)
+        finishGlidingSpan();
+}
+
+void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
+{
+    // The room scale of every sample of the span.
+    const bool lengthsMove = roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget;
+    double scaleAt[maxSpan];
+    for (int j = 0; j < n; ++j)
+    {
+        if (lengthsMove)
+            lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+        scaleAt[j] = roomScaleHeard;
+    }
+    const bool lengthsSettled = roomScaleHeard == roomScaleTarget && roomScaleEased == roomScaleTarget;
+
+    // The same modulation and, while the lengths stand, the same reads as a settled span; moving
+    // reads take four neighbours.
+    const auto& table = sineTable();
+    const int mask = lines[0].ring.getMask();
+    const double size = static_cast<double> (lines[0].ring.size());
+    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
+    const DoublePair shortestLine (16.0), longestLine (size - 8.0);
+    for (int q = 0; q < numPairs; ++q)
+    {
+        auto& line0 = lines[idx (2 * q)];
+        auto& line1 = lines[idx (2 * q + 1)];
+        const float* buffer0 = line0.ring.data();
+        const float* buffer1 = line1.ring.data();
+        DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+        const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
+        const DoublePair standing (line0.currentDelay, line1.currentDelay);
+        const DoublePair unit (line0.unitLength, line1.unitLength);
+        const DoublePair rate (line0.lfoRate, line1.lfoRate);
+        for (int j = 0; j < n; ++j)
+        {
+            const DoublePair p = phase * tableSize;
+            const IntPair i = p.truncate();
+            const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+            const DoublePair t0 (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+            const DoublePair slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+            const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
+            const DoublePair centre = lengthsMove ? DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine) : standing;
+            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
+            const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
+            if (lengthsMove)
+            {
+                lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
+            }
+            else
+            {
+                const IntPair whole = position.truncate();
+                const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+                DoublePair a, b;
+                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
+            }
+            phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
+        }
+        line0.lfoPhase = phase.lane0();
+        line1.lfoPhase = phase.lane1();
+    }
+
+    // Lengths, gains and damping at the span's end; gains and damping move sample by sample.
+    decayGlide.advance (n);
+    const bool gainsSettled = lengthsSettled && ! decayGlide.isGliding();
+    for (auto& line : lines)
+    {
+        line.currentDelay = lengthsSettled ? line.targetDelay : lengthAt (line, roomScaleHeard);
+        line.feedbackEnd = gainsSettled ? line.targetFeedbackGain
+                                        : std::pow (10.0, -3.0 * (line.currentDelay / sampleRate) / decayGlide.current());
+    }
+    for (int q = 0; q < numPairs; ++q)
+    {
+        const auto& line0 = lines[idx (2 * q)];
+        const auto& line1 = lines[idx (2 * q + 1)];
+        feedbackSteps[q] = DoublePair ((line0.feedbackEnd - line0.feedbackGain) / n, (line1.feedbackEnd - line1.feedbackGain) / n);
+    }
+    for (int j = 0; j < n; ++j)
+        dampingAt[j] = dampingGlide.next();
+    gliding = ! (gainsSettled && ! dampingGlide.isGliding());
+}
+
+void ZoneLateNetwork::finishGlidingSpan() noexcept
+{
+    for (auto& line : lines)
+        line.feedbackGain = line.feedbackEnd;
+    dampingCoefficient = dampingGlide.current();
 }
 
 void ZoneLateNetwork::reset() noexcept
@@ -288,6 +432,6 @@ void ZoneLateNetwork::reset() noexcept
     {
         line.ring.clear();
         line.dampingState = 0.0;
-        line.currentDelay = line.targetDelay;
     }
+    settle();
 }

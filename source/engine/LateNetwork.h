@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DelayGlide.h"
 #include "DoublePair.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
+#include "LinearRamp.h"
 
 #include <array>
 #include <cstddef>
@@ -16,7 +18,9 @@ public:
     static constexpr int maxOutputs = 4;
 
     void prepare (double sampleRate, int zoneIndex);
+    // The first update after prepare (or reset) takes effect at once; later ones glide.
     void update (const ZoneSettings& zone, float roomSize);
+    void settle() noexcept; // ends every glide at its target
     void step (float input, float* outputs, int count) noexcept;
 
     // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
@@ -33,6 +37,9 @@ public:
     float getInputSign (int line) const noexcept { return lines[idx (line)].inputSign; }
     float getOutputTap (int row, int line) const noexcept { return outputTaps[idx (row)][idx (line)]; }
     double getDampingCoefficient() const noexcept { return dampingCoefficient; }
+    bool isGliding() const noexcept { return gliding; }
+
+    static constexpr double maxLengthRate = 0.1; // samples per sample while the lengths glide
     int getLineSize() const noexcept { return lines[0].ring.size(); }
 
     static double zoneLengthScale (int zoneIndex) noexcept;
@@ -46,6 +53,9 @@ private:
         double targetDelay = 16.0;
         double currentDelay = 16.0;
         double feedbackGain = 0.0;
+        double targetFeedbackGain = 0.0;
+        double feedbackEnd = 0.0; // at the end of the span under way, while the gains glide
+        double unitLength = 0.0; // the length at room scale 1, for lengths on the way
         double dampingState = 0.0;
         double lfoPhase = 0.0; // cycles, 0 <= phase < 1
         double lfoRate = 0.0;  // cycles per sample
@@ -56,7 +66,12 @@ private:
     // The longest stretch that can read every line before writing any: no read within it may
     // reach a sample the stretch itself writes.
     int independentSpan() const noexcept;
+    template <bool gliding>
     void processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept;
+    // The lines' modulated reads while the lengths glide, and the next span's gains and damping.
+    void readGliding (int n, const DoublePair* writeAt) noexcept;
+    void finishGlidingSpan() noexcept;
+    double lengthAt (const Line& line, double roomScale) const noexcept;
 
     static constexpr int maxSpan = 256;
 
@@ -65,6 +80,8 @@ private:
 
     DoublePair lineReads[maxSpan][numPairs];   // sample-major, so a sample's eight reads sit together
     DoublePair writePositions[maxSpan];        // the span's write position, in both lanes
+    DoublePair feedbackSteps[numPairs];        // per sample while the gains glide
+    double dampingAt[maxSpan] = {};            // per sample while the damping glides
     float outputTaps[maxOutputs][numLines] = {};
     double sampleRate = 48000.0;
     double dampingCoefficient = 0.5;
@@ -73,4 +90,11 @@ private:
     float cachedRoomScale = -1.0f;
     float cachedHighCut = -1.0f;
     float cachedDecay = -1.0f;
+
+    // glides
+    bool gliding = false;
+    DelayGlide lengthGlide;
+    double roomScaleHeard = 1.0, roomScaleEased = 1.0, roomScaleTarget = 1.0;
+    LinearRamp decayGlide, dampingGlide;
+    int glideSamples = 960;
 };

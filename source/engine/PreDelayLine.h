@@ -1,11 +1,13 @@
 #pragma once
 
+#include "DelayGlide.h"
 #include "DspPrimitives.h"
 
 #include <cmath>
 
-// Delays one channel's whole wet signal. The delay glides to a new target with a 20 ms time
-// constant, so moving the pre-delay bends the pitch briefly instead of clicking.
+// Delays one channel's whole wet signal. The delay glides to a new target through two 10 ms
+// stages at no more than a quarter sample per sample, so moving the pre-delay bends the pitch
+// by at most a quarter instead of clicking; while it moves it reads between four neighbours.
 class PreDelayLine
 {
 public:
@@ -14,22 +16,26 @@ public:
         sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
         maxDelay = 0.22 * sampleRate + 4.0;
         ring.prepare (static_cast<int> (std::ceil (maxDelay)) + 16);
-        targetDelay = currentDelay = 1.0;
-        glideCoefficient = 1.0 - std::exp (-1.0 / (0.02 * sampleRate));
+        targetDelay = easedDelay = currentDelay = 1.0;
+        glide = DelayGlide::make (sampleRate, 0.01, maxGlideRate, 1e-6);
     }
+
+    static constexpr double maxGlideRate = 0.25; // samples per sample
 
     // samples, with 1 added (the sample is written before it is read)
     void setTarget (double samples, bool jump) noexcept
     {
         targetDelay = safeClamp (samples, 1.0, maxDelay);
         if (jump)
-            currentDelay = targetDelay;
+            easedDelay = currentDelay = targetDelay;
     }
 
     double process (float x) noexcept
     {
-        currentDelay += (targetDelay - currentDelay) * glideCoefficient;
+        glide.step (easedDelay, currentDelay, targetDelay);
         ring.push (flushTiny (x, delayMemoryFloor));
+        if (currentDelay != targetDelay && ! ring.empty())
+            return readMoving (ring.data(), ring.getMask(), static_cast<double> (ring.size()), ring.getWritePosition(), currentDelay);
         return ring.read (currentDelay);
     }
 
@@ -45,16 +51,13 @@ public:
             return;
         }
 
-        // Once a glide step leaves the delay as it is, every later step does too, so the
-        // common case of a settled delay skips the glide.
         if (isSettled())
             run<false> (input, n, sink);
         else
             run<true> (input, n, sink);
     }
 
-    // A glide step would leave the delay as it is (and so would every later one).
-    bool isSettled() const noexcept { return currentDelay + (targetDelay - currentDelay) * glideCoefficient == currentDelay; }
+    bool isSettled() const noexcept { return currentDelay == targetDelay && easedDelay == targetDelay; }
 
     // Two settled lines of the same ring size side by side over n samples: sink (j, delayed)
     // receives both lines' outputs as lanes, each what its own process would return.
@@ -90,8 +93,10 @@ public:
     void reset() noexcept
     {
         ring.clear();
-        currentDelay = targetDelay;
+        settle();
     }
+
+    void settle() noexcept { easedDelay = currentDelay = targetDelay; }
 
     double getCurrentDelay() const noexcept { return currentDelay; }
     double getTargetDelay() const noexcept { return targetDelay; }
@@ -109,13 +114,18 @@ private:
         double clamped = safeClamp (delay, 1.0, size - 2.0);
         for (int j = 0; j < n; ++j)
         {
-            if constexpr (gliding)
-            {
-                delay += (targetDelay - delay) * glideCoefficient;
-                clamped = safeClamp (delay, 1.0, size - 2.0);
-            }
             buffer[position] = flushTiny (input[j], delayMemoryFloor);
             position = (position + 1) & mask;
+            if constexpr (gliding)
+            {
+                glide.step (easedDelay, delay, targetDelay);
+                clamped = safeClamp (delay, 1.0, size - 2.0);
+                if (delay != targetDelay)
+                {
+                    sink (j, readMoving (buffer, mask, size, position, delay));
+                    continue;
+                }
+            }
 
             double p = static_cast<double> (position) - clamped;
             if (p < 0.0)
@@ -129,10 +139,27 @@ private:
         ring.setWritePosition (position);
     }
 
+    // A read while the delay moves: between four neighbours, except so close to the write
+    // position that the later two are not written yet.
+    static double readMoving (const float* buffer, int mask, double size, int writePosition, double delay) noexcept
+    {
+        const double d = safeClamp (delay, 1.0, size - 2.0);
+        double p = static_cast<double> (writePosition) - d;
+        if (p < 0.0)
+            p += size;
+        if (d >= 3.0)
+            return readCubic (buffer, mask, p);
+        const int i = static_cast<int> (p);
+        const double a = buffer[i & mask];
+        const double b = buffer[(i + 1) & mask];
+        return a + (b - a) * (p - static_cast<double> (i));
+    }
+
     FloatRing ring;
     double sampleRate = 48000.0;
     double maxDelay = 0.22 * 48000.0 + 4.0;
     double currentDelay = 1.0;
+    double easedDelay = 1.0; // the glide's first stage
     double targetDelay = 1.0;
-    double glideCoefficient = 0.0;
+    DelayGlide glide;
 };

@@ -161,8 +161,9 @@ void ZoneEngine::reset()
     binaural.reset();
     clarity.reset();
     ducker.reset();
-    glides.settle();
+    settleGlides();
     binauralMix = 0.0;
+    binauralSwitched = false;
     wetPower.fill (0.0);
     wetChunkSum.fill (0.0);
 
@@ -171,6 +172,19 @@ void ZoneEngine::reset()
     meters.c80Db = static_cast<float> (clarity.getEstimate());
     meters.channelCount = numChannels;
     meters.layoutCode = static_cast<int32_t> (layout);
+}
+
+void ZoneEngine::settleGlides() noexcept
+{
+    glides.settle();
+    for (int z = 0; z < numZones; ++z)
+    {
+        toneGlides[static_cast<size_t> (z)].jumpTo (zoneTones[static_cast<size_t> (z)]);
+        lateNetworks[static_cast<size_t> (z)].settle();
+    }
+    earlyReflections.settle();
+    for (auto& line : preDelays)
+        line.settle();
 }
 
 void ZoneEngine::resetMeters()
@@ -194,15 +208,17 @@ void ZoneEngine::updateCoefficients()
     }
     ++coefficientUpdates;
 
+    const bool jump = ! previousSettingsValid;
     for (int z = 0; z < numZones; ++z)
     {
-        zoneTones[static_cast<size_t> (z)] = makeZoneTone (settings.zones[z], sampleRate);
-        lateNetworks[static_cast<size_t> (z)].update (settings.zones[z], settings.roomSize);
+        const auto zi = static_cast<size_t> (z);
+        zoneTones[zi] = makeZoneTone (settings.zones[z], sampleRate);
+        toneGlides[zi].moveTo (settings.zones[z], zoneTones[zi], jump ? 0 : glideSamples, sampleRate);
+        lateNetworks[zi].update (settings.zones[z], settings.roomSize);
     }
 
     earlyReflections.setRoomSize (settings.roomSize);
 
-    const bool jump = ! previousSettingsValid;
     for (int c = 0; c < numChannels; ++c)
     {
         const auto i = static_cast<size_t> (c);
@@ -239,10 +255,18 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
     const bool firstUpdate = ! previousSettingsValid;
     updateCoefficients();
     glides.moveTo (settings, zoneTones.data(), firstUpdate ? 0 : glideSamples);
+    bypassFade.moveTo (settings.bypass ? 1.0 : 0.0, firstUpdate ? 0 : glideSamples);
+    if (! firstUpdate && settings.binauralPreview != binauralTarget)
+        binauralSwitched = true;
+    binauralTarget = settings.binauralPreview;
 
-    if (settings.bypass)
+    // Bypass leaves the audio untouched once its crossfade is over.
+    if (settings.bypass && ! bypassFade.isGliding())
     {
-        glides.settle(); // the levels come back as they are set, not from before the bypass
+        // The levels come back as they are set, not from before the bypass. The reverb's own
+        // glides (delays, tone, decay) stand still with its state and go on from there: jumping
+        // them now would put a step into the frozen memories.
+        glides.settle();
         meters.guardEngaged = false;
         meters.guardGainDb = 0.0f;
         meters.c80Db = static_cast<float> (clarity.getEstimate());
@@ -252,6 +276,8 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
         float* chunk[maxEngineChannels] = {};
         for (int offset = 0; offset < numSamples; offset += maxBlockSize)
         {
+            if (settings.bypass && ! bypassFade.isGliding())
+                break; // the crossfade to bypass is over: the rest stays as it came
             for (int c = 0; c < processedChannels; ++c)
                 chunk[c] = channels[c] != nullptr ? channels[c] + offset : nullptr;
             processChunk (chunk, std::min (numSamples - offset, maxBlockSize));
@@ -289,7 +315,22 @@ void ZoneEngine::processChunk (float* const* io, int n)
         wetChunkSum[i] = 0.0;
     }
 
-    earlyReflections.process (dry, n, early, processedChannels);
+    // While bypass fades in or out, so does the reverb's own input: across a bypass the delay
+    // memories then hold audio that ends and starts again from silence, and the state frozen
+    // meanwhile resumes without a step. (The wet buffers are free until the mix fills them.)
+    float* reverbInput[maxEngineChannels] = {};
+    for (int c = 0; c < processedChannels; ++c)
+        reverbInput[c] = dry[c];
+    if (bypassFade.isGliding())
+        for (int c = 0; c < processedChannels; ++c)
+        {
+            LinearRamp fade = bypassFade;
+            reverbInput[c] = wetBuffers[static_cast<size_t> (c)].data();
+            for (int j = 0; j < n; ++j)
+                reverbInput[c][j] = static_cast<float> (dry[c][j] * (1.0 - fade.next()));
+        }
+
+    earlyReflections.process (reverbInput, n, early, processedChannels);
 
     // Zone inputs (single precision) and the late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
@@ -307,7 +348,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
             for (int k = 0; k < zoneInputCount[zi]; ++k)
             {
                 const int c = zoneInputList[zi][static_cast<size_t> (k)];
-                sum += weights[static_cast<size_t> (c)] * dry[c][j];
+                sum += weights[static_cast<size_t> (c)] * reverbInput[c][j];
             }
             input[j] = sum;
         }
@@ -349,6 +390,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
     mixConstants.duckAmount = clarity.getDuckAmount();
     mixConstants.bandHighPass = clarity.getBandHighPass();
     mixConstants.bandLowPass = clarity.getBandLowPass();
+    mixConstants.toneGlides = toneGlides.data();
+    mixConstants.guardFade = clarity.getSwitchFade();
     mixStrip.load (stripChannels, activeCount, zoneTones.data(), mixConstants);
 
     // A stretch at a time, stage after stage: the ducker, the mix and the clarity measurement
@@ -376,6 +419,26 @@ void ZoneEngine::processChunk (float* const* io, int n)
     clarity.endChunk (settings, n, sampleRate);
     applyBinauralPreview (io, n);
     updateStatus (n, mix);
+    if (bypassFade.isGliding())
+        fadeToBypass (io, dry, n);
+}
+
+// Between processing and bypass: the processed output crossfades with the input.
+void ZoneEngine::fadeToBypass (float* const* io, float* const* dry, int n) noexcept
+{
+    for (int c = 0; c < processedChannels; ++c)
+    {
+        float* out = io[c];
+        if (out == nullptr)
+            continue;
+        LinearRamp fade = bypassFade;
+        for (int j = 0; j < n; ++j)
+        {
+            const double b = fade.next();
+            out[j] = static_cast<float> (flushTiny (out[j] * (1.0 - b) + dry[c][j] * b, stateFloor));
+        }
+    }
+    bypassFade.advance (n);
 }
 
 // Per channel: pre-delay, dry/wet and trim; the LFE is muted or passed dry. Settled pre-delays
@@ -384,7 +447,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
 // once they are settled those are the chunk's values, in the same arithmetic.
 void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
 {
-    const bool lfePassesDry = settings.lfeMode == 1;
+    const bool lfeFades = glides.lfeGain.isGliding();
+    const bool lfePassesDry = glides.lfeGain.getTarget() == 1.0;
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
     // One channel on its own; while the mix or the trim glides, each sample takes its own values.
     auto processAlone = [&] (int m, auto glidingTag) {
@@ -419,9 +483,14 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
 
         if (! channelActive[i])
         {
-            LinearRamp trimGlide = glides.trimGain;
+            LinearRamp trimGlide = glides.trimGain, lfeGlide = glides.lfeGain;
             for (int j = 0; j < n; ++j)
-                out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGlide.next(), stateFloor)) : 0.0f;
+            {
+                if (lfeFades)
+                    out[j] = static_cast<float> (flushTiny (dryIn[j] * trimGlide.next() * lfeGlide.next(), stateFloor));
+                else
+                    out[j] = lfePassesDry ? static_cast<float> (flushTiny (dryIn[j] * trimGlide.next(), stateFloor)) : 0.0f;
+            }
         }
         else if (gliding)
         {
@@ -463,14 +532,18 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
     const double perChunk = 0.02 * sampleRate;
     const double u = perChunk > 0.0 ? 1.0 - std::exp (-n / perChunk) : 1.0;
     const double target = settings.binauralPreview ? 1.0 : 0.0;
+    const double chunkStartMix = binauralMix;
     binauralMix += (target - binauralMix) * u;
 
-    if (binauralMix > 1e-4 && numChannels >= 2 && processedChannels >= 2)
+    if ((binauralMix > 1e-4 || chunkStartMix > 1e-4) && numChannels >= 2 && processedChannels >= 2)
     {
         float* left = binauralLeft.data();
         float* right = binauralRight.data();
         binaural.process (io, processedChannels, n, left, right);
 
+        // After a switch the mix moves sample by sample, from where the last chunk left it.
+        const bool moving = binauralSwitched && chunkStartMix != binauralMix;
+        const double perSample = (binauralMix - chunkStartMix) / n;
         const auto m = static_cast<float> (binauralMix);
         const float keep = 1.0f - m;
         for (int k = 0; k < processedChannels; ++k)
@@ -479,16 +552,12 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
             if (out == nullptr)
                 continue;
             // The blend of two tiny values could turn denormal: flushed like every output sample.
-            if (k < 2)
+            const float* ear = k == 0 ? left : right; // channels from 2 on fade to silence
+            for (int j = 0; j < n; ++j)
             {
-                const float* ear = k == 0 ? left : right;
-                for (int j = 0; j < n; ++j)
-                    out[j] = flushTiny (keep * out[j] + m * ear[j], static_cast<float> (stateFloor));
-            }
-            else
-            {
-                for (int j = 0; j < n; ++j)
-                    out[j] = flushTiny (keep * out[j], static_cast<float> (stateFloor)); // fades to silence
+                const float mj = moving ? static_cast<float> (chunkStartMix + perSample * (j + 1)) : m;
+                const float kept = (moving ? 1.0f - mj : keep) * out[j];
+                out[j] = flushTiny (k < 2 ? kept + mj * ear[j] : kept, static_cast<float> (stateFloor));
             }
         }
     }

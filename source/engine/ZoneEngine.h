@@ -27,7 +27,8 @@ public:
     // Processes the host buffer in place. Never touches more than the host's channels: a count
     // that matches no layout keeps the layout, processes the channels both have, and
     // re-prepares only when the host count changes again. Non-finite (or absurdly loud) input
-    // samples are taken as silence; with bypass set the buffer is left exactly as it came.
+    // samples are taken as silence. Bypass crossfades to the input over the glide time; from
+    // then on the buffer is left exactly as it came and the reverb stands still.
     void processBlock (float* const* channels, int numChannels, int numSamples);
     void reset();
     void resetMeters();
@@ -45,6 +46,7 @@ public:
     const PreDelayLine& getPreDelayLine (int channel) const noexcept { return preDelays[static_cast<size_t> (channel)]; }
     const ZoneTone& getZoneTone (int zone) const noexcept { return zoneTones[static_cast<size_t> (zone)]; }
     const MixGlides& getMixGlides() const noexcept { return glides; }
+    const ToneGlide& getToneGlide (int zone) const noexcept { return toneGlides[static_cast<size_t> (zone)]; }
     int getGlideSamples() const noexcept { return glideSamples; }
     float getZoneWeight (int zone, int channel) const noexcept { return zoneWeights[static_cast<size_t> (zone)][static_cast<size_t> (channel)]; }
     const Ducker& getDucker() const noexcept { return ducker; }
@@ -58,9 +60,11 @@ private:
     void rebuildChannelMap();
     void buildProcessingLists (int channelsToProcess);
     void updateCoefficients();
+    void settleGlides() noexcept; // every control where it is set, without a glide
     void processChunk (float* const* io, int numSamples);
     void delayAndMix (float* const* io, float* const* dry, int numSamples, double mix, double dryGain, double trimGain);
     void applyBinauralPreview (float* const* io, int numSamples);
+    void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
 
     // control
@@ -68,9 +72,11 @@ private:
     EngineSettings previousSettings;
     bool previousSettingsValid = false;
     int coefficientUpdates = 0;
-    // Level-type settings glide to a new value over 20 ms instead of stepping at a block edge.
+    // Level-type settings, tone and switches glide to a new value over 20 ms instead of stepping
+    // at a block edge.
     static constexpr double glideSeconds = 0.02;
     MixGlides glides;
+    LinearRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time
     int glideSamples = 960;
 
     // format
@@ -111,6 +117,7 @@ private:
 
     // per zone
     std::array<ZoneTone, numZones> zoneTones {};
+    std::array<ToneGlide, numZones> toneGlides {};
     std::array<ZoneLateNetwork, numZones> lateNetworks;
 
     // stages
@@ -120,6 +127,10 @@ private:
     BinauralPreview binaural;
     std::vector<float> binauralLeft, binauralRight;
     double binauralMix = 0.0;
+    // Set once the preview is switched after prepare or reset: from then on its mix moves
+    // sample by sample. The fade-in of a fresh engine keeps its steps of one chunk.
+    bool binauralSwitched = false;
+    bool binauralTarget = false;
     ContributionMeter contribution;
     EngineMeters meters;
 };

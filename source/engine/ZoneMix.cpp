@@ -21,12 +21,52 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker)
     return safeClamp (ms, 0.0, 200.0);
 }
 
+void ToneGlide::jumpTo (const ZoneTone& target) noexcept
+{
+    settled = target;
+    lowFrom = lowTo = target.lowPass;
+    highFrom = highTo = target.highPass;
+    gliding = false;
+}
+
+void ToneGlide::moveTo (const ZoneSettings& zone, const ZoneTone& target, int samples, double sampleRate) noexcept
+{
+    rate = sampleRate;
+    settled = target;
+    logHighCut.moveTo (std::log (safeClamp (static_cast<double> (zone.highCut), 500.0, 20000.0)), samples);
+    logLowCut.moveTo (std::log (safeClamp (static_cast<double> (zone.lowCut), 20.0, 500.0)), samples);
+    if (samples <= 0)
+        jumpTo (target);
+    else
+        gliding = gliding || logHighCut.isGliding() || logLowCut.isGliding();
+}
+
+void ToneGlide::advance (int n) noexcept
+{
+    lowFrom = lowTo;
+    highFrom = highTo;
+    logHighCut.advance (n);
+    logLowCut.advance (n);
+    gliding = logHighCut.isGliding() || logLowCut.isGliding();
+    if (gliding)
+    {
+        lowTo = makeLowPass (rate, std::exp (logHighCut.current()), butterworthQ);
+        highTo = makeHighPass (rate, std::exp (logLowCut.current()), butterworthQ);
+    }
+    else
+    {
+        lowTo = settled.lowPass;
+        highTo = settled.highPass;
+    }
+}
+
 void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept
 {
     mix.moveTo (safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0), samples);
     trimGain.moveTo (decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0)), samples);
     erCrossfeed.moveTo (safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0), samples);
     lateCrossfeed.moveTo (safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0), samples);
+    lfeGain.moveTo (settings.lfeMode == 1 ? 1.0 : 0.0, samples);
     for (int z = 0; z < numZones; ++z)
     {
         erGain[z].moveTo (zoneTones[z].erGain, samples);
@@ -57,6 +97,7 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
     dryGain = DoublePair (chunk.dryGain);
     wetTap = DoublePair (chunk.wetTap);
     duckAmount = DoublePair (chunk.duckAmount);
+    guardFading = chunk.guardFade.isGliding();
     bandHighPass = chunk.bandHighPass;
     bandLowPass = chunk.bandLowPass;
 
@@ -123,17 +164,54 @@ void ZoneMixStrip::filterTones (int from, int length) noexcept
     toneFrom = from;
     toneLength = length;
 
+    // A zone whose cuts glide moves its filters through this stretch.
+    bool toneMoves[numZones] = {};
+    for (int z = 0; z < numZones; ++z)
+        if (constants.toneGlides != nullptr && constants.toneGlides[z].isGliding())
+        {
+            toneMoves[z] = true;
+            constants.toneGlides[z].advance (length);
+        }
+
     for (int q = 0; q < numPairs; ++q)
     {
         auto& p = pairs[q];
-        if (p.erGlide.isGliding() || p.lateGlide.isGliding())
-            filterPair<true> (p, toneBuffer[q], from, length);
+        const bool gainsGlide = p.erGlide.isGliding() || p.lateGlide.isGliding();
+        if (toneMoves[p.zone])
+            filterPair<true, true> (p, toneBuffer[q], from, length);
+        else if (gainsGlide)
+            filterPair<true, false> (p, toneBuffer[q], from, length);
         else
-            filterPair<false> (p, toneBuffer[q], from, length);
+            filterPair<false, false> (p, toneBuffer[q], from, length);
     }
 }
 
-template <bool gliding>
+namespace
+{
+// Coefficients a straight line's share of the way from one set to another, per sample.
+BiquadPairCoefficients stepBetween (const BiquadCoefficients& from, const BiquadCoefficients& to, int samples) noexcept
+{
+    const double k = 1.0 / samples;
+    BiquadCoefficients c;
+    c.b0 = (to.b0 - from.b0) * k;
+    c.b1 = (to.b1 - from.b1) * k;
+    c.b2 = (to.b2 - from.b2) * k;
+    c.a1 = (to.a1 - from.a1) * k;
+    c.a2 = (to.a2 - from.a2) * k;
+    return c;
+}
+
+void moveBy (BiquadPairCoefficients& c, const BiquadPairCoefficients& step) noexcept
+{
+    c.b0 = c.b0 + step.b0;
+    c.b1 = c.b1 + step.b1;
+    c.b2 = c.b2 + step.b2;
+    c.a1 = c.a1 + step.a1;
+    c.a2 = c.a2 + step.a2;
+}
+} // namespace
+
+template <bool gliding, bool toneGlides>
 void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length) noexcept
 {
     // The pair's gains, filters and pointers in locals: the tone stores could otherwise alias
@@ -144,10 +222,24 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
     const float* late1 = p.late[1] + from;
     const DoublePair erGain = p.erGain, lateGain = p.lateGain;
     LinearRamp erGlide = p.erGlide, lateGlide = p.lateGlide;
-    const BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
+    BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
+    BiquadPairCoefficients lowStep, highStep;
+    if constexpr (toneGlides)
+    {
+        const auto& glide = constants.toneGlides[p.zone];
+        lowPass = glide.lowPassFrom();
+        highPass = glide.highPassFrom();
+        lowStep = stepBetween (glide.lowPassFrom(), glide.lowPassTo(), length);
+        highStep = stepBetween (glide.highPassFrom(), glide.highPassTo(), length);
+    }
     BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
     for (int j = 0; j < length; ++j)
     {
+        if constexpr (toneGlides)
+        {
+            moveBy (lowPass, lowStep);
+            moveBy (highPass, highStep);
+        }
         const DoublePair early = DoublePair (early0[j], early1[j]) * (gliding ? DoublePair (erGlide.next()) : erGain);
         const DoublePair late = DoublePair (late0[j], late1[j]) * (gliding ? DoublePair (lateGlide.next()) : lateGain);
         erHigh.process (highPass, erLow.process (lowPass, early)).storeFloats (&tones[j][0]);
@@ -166,6 +258,10 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
 
 void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, double* lateTapSums) noexcept
 {
+    if (guardFading)
+        for (int j = 0; j < toneLength; ++j)
+            duckAmountAt[j] = constants.duckAmount * constants.guardFade.next();
+
     if (constants.erCrossfeed.isGliding() || constants.lateCrossfeed.isGliding())
     {
         for (int j = 0; j < toneLength; ++j)
@@ -244,7 +340,7 @@ void ZoneMixStrip::mixStretch (const double* duckGains) noexcept
             (dry * dryGain + wetTap * earlyOut).store (&earlyTaps[j][2 * q]);
             (wetTap * lateOut).store (&lateTaps[j][2 * q]);
             if (p.ducks)
-                wet = wet - duckAmount * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
+                wet = wet - (guardFading ? DoublePair (duckAmountAt[j]) : duckAmount) * p.bandLow.process (bandLowPass, p.bandHigh.process (bandHighPass, wet));
             wet.storeFloats (p.wet[0] + at, p.wet[1] + at);
         }
     }

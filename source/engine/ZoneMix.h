@@ -25,6 +25,34 @@ struct ChannelToneStates
 
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate);
 
+// A zone's low and high cut on their way to new corners. The corners move in equal musical
+// steps over the glide time; the filters are designed for where the corners are at the edges of
+// each stretch of samples and their coefficients move in a straight line in between, so the
+// filters neither step nor ring (both ends are stable, and so is every point between). Once
+// over, the coefficients are exactly the zone's settled ones.
+class ToneGlide
+{
+public:
+    void jumpTo (const ZoneTone& target) noexcept;
+    void moveTo (const ZoneSettings& zone, const ZoneTone& target, int samples, double sampleRate) noexcept;
+    bool isGliding() const noexcept { return gliding; }
+
+    // On by n samples: the coefficients so far become the stretch's start, and its end are
+    // those where the corners are then (the settled ones once the glide is over).
+    void advance (int n) noexcept;
+    const BiquadCoefficients& lowPassFrom() const noexcept { return lowFrom; }
+    const BiquadCoefficients& lowPassTo() const noexcept { return lowTo; }
+    const BiquadCoefficients& highPassFrom() const noexcept { return highFrom; }
+    const BiquadCoefficients& highPassTo() const noexcept { return highTo; }
+
+private:
+    LinearRamp logHighCut, logLowCut;
+    ZoneTone settled;
+    double rate = 48000.0;
+    BiquadCoefficients lowFrom, lowTo, highFrom, highTo;
+    bool gliding = false;
+};
+
 // The pre-delay a channel hears, in ms limited to 0 .. 200: centre channels the mean of the
 // zone's two pre-delays, right-side channels preDelayR, the others preDelayL.
 double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker);
@@ -37,6 +65,7 @@ struct MixGlides
 {
     LinearRamp mix, trimGain, erCrossfeed, lateCrossfeed;
     LinearRamp erGain[numZones], lateGain[numZones];
+    LinearRamp lfeGain; // 1 when the LFE passes dry, 0 when it is muted
 
     // Targets from the settings and the zones' levels; a glide over `samples`, 0 jumps.
     void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
@@ -47,7 +76,7 @@ private:
     template <typename Action>
     void forEach (Action action) noexcept
     {
-        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed })
+        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed, &lfeGain })
             action (*ramp);
         for (int z = 0; z < numZones; ++z)
         {
@@ -94,7 +123,9 @@ public:
         double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
         bool duckZone[numZones] = {};        // the guard ducks this zone's band
         double duckAmount = 0.0;
+        LinearRamp guardFade; // the share of duckAmount applied, while the guard's switch fades
         BiquadCoefficients bandHighPass, bandLowPass;
+        ToneGlide* toneGlides = nullptr; // per zone
     };
 
     void load (const Channel* channels, int count, const ZoneTone* zoneTones, const ChunkConstants& constants) noexcept;
@@ -143,10 +174,11 @@ private:
         BiquadPairState bandHigh, bandLow;
     };
 
-    template <bool gliding>
+    template <bool gainsGlide, bool toneGlides>
     void filterPair (Pair& p, float (*tones)[4], int from, int length) noexcept;
     template <bool gliding>
     void mixStretch (const double* duckGains) noexcept;
+
 
     Pair pairs[maxPairs];
     int numPairs = 0;
@@ -156,6 +188,8 @@ private:
     ChunkConstants constants;
     double erCrossfeed = 0.0, lateCrossfeed = 0.0; // settled values
     double erCrossfeedAt[toneSpan] = {}, lateCrossfeedAt[toneSpan] = {}; // per sample while they glide
+    double duckAmountAt[toneSpan] = {}; // per sample while the guard's switch fades
+    bool guardFading = false;
     DoublePair earlyKeep, lateKeep, wetScalePair, dryGain, wetTap, duckAmount;
     BiquadPairCoefficients bandHighPass, bandLowPass;
 

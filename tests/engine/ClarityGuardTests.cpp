@@ -117,9 +117,10 @@ TEST (ClarityGuard, DucksOnlySurroundAndHeight)
         EXPECT_EQ (same, ! ducked) << "channel " << ch;
     }
 
-    // Bypass reports the estimate but no guard action.
+    // Bypass, once its crossfade is over, reports the estimate but no guard action.
     s.bypass = true;
     guarded.setSettings (s);
+    guarded.processBlock (b.data(), 12, 1024);
     guarded.processBlock (b.data(), 12, 512);
     EXPECT_FALSE (guarded.getMeters().guardEngaged);
     EXPECT_EQ (guarded.getMeters().guardGainDb, 0.0f);

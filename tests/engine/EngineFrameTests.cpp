@@ -87,13 +87,16 @@ TEST (EngineBlock, IgnoresEmptyBlocksAndNullChannels)
     EXPECT_EQ (buffer.channel (0)[10], 0.25f);
 }
 
-TEST (EngineBlock, BypassLeavesAudioAndReverbStateAlone)
+// Bypass crossfades to the input over 20 ms and from then on leaves the audio exactly as it came
+// without advancing the reverb: an engine that never sees the bypassed blocks carries on
+// exactly like one that was handed them.
+TEST (EngineBlock, BypassFadesToTheInputThenLeavesAudioAndReverbStateAlone)
 {
     auto settings = wetOnlySettings();
     auto withBypass = makeEngine (OutputLayout::surround5_1, settings);
     auto reference = makeEngine (OutputLayout::surround5_1, settings);
 
-    TestBuffer first (6, 2048), noise (6, 2048), second (6, 2048), secondRef (6, 2048);
+    TestBuffer first (6, 2048), fade (6, 2048), noise (6, 2048), second (6, 2048), secondRef (6, 2048);
     first.fillNoise (0.5f, 1);
     TestBuffer firstRef = first;
     withBypass.processBlock (first.data(), 6, 2048);
@@ -101,6 +104,19 @@ TEST (EngineBlock, BypassLeavesAudioAndReverbStateAlone)
 
     settings.bypass = true;
     withBypass.setSettings (settings);
+    reference.setSettings (settings);
+    fade.fillNoise (0.5f, 3);
+    const TestBuffer fadeInput = fade;
+    TestBuffer fadeRef = fade;
+    withBypass.processBlock (fade.data(), 6, 2048);
+    reference.processBlock (fadeRef.data(), 6, 2048);
+    for (int c = 0; c < 6; ++c)
+    {
+        EXPECT_NE (fade.channel (c)[100], fadeInput.channel (c)[100]) << "fading, channel " << c;
+        for (int j = 960; j < 2048; ++j)
+            ASSERT_EQ (fade.channel (c)[j], fadeInput.channel (c)[j]) << "faded, channel " << c << ", sample " << j;
+    }
+
     noise.fillNoise (0.9f, 2);
     const TestBuffer untouched = noise;
     for (int block = 0; block < 3; ++block)
@@ -109,9 +125,10 @@ TEST (EngineBlock, BypassLeavesAudioAndReverbStateAlone)
         for (int j = 0; j < 2048; ++j)
             ASSERT_EQ (noise.channel (c)[j], untouched.channel (c)[j]);
 
-    // Back from bypass, the tail carries on exactly where the reference engine is.
+    // Back from bypass, the engine carries on exactly where the one that skipped the blocks is.
     settings.bypass = false;
     withBypass.setSettings (settings);
+    reference.setSettings (settings);
     withBypass.processBlock (second.data(), 6, 2048);
     reference.processBlock (secondRef.data(), 6, 2048);
     EXPECT_GT (secondRef.energy (0), 0.0);
@@ -282,7 +299,7 @@ TEST (EngineBlockUpdate, FirstBlockJumpsPreDelaysLaterOnesGlide)
     EXPECT_DOUBLE_EQ (engine.getPreDelayLine (5).getCurrentDelay(), 2401.0); // right surround
     EXPECT_DOUBLE_EQ (engine.getPreDelayLine (3).getTargetDelay(), 1.0);     // LFE has none
 
-    // 20 ms -> 120 ms glides with a 20 ms time constant: 63 % of the way after 960 samples.
+    // 20 ms -> 120 ms glides at no more than a quarter sample per sample, then lands exactly.
     s.zones[0].preDelayL = s.zones[0].preDelayR = 20.0f;
     engine.setSettings (s);
     engine.processBlock (buffer.data(), 6, 1);
@@ -293,6 +310,11 @@ TEST (EngineBlockUpdate, FirstBlockJumpsPreDelaysLaterOnesGlide)
     s.zones[0].preDelayL = s.zones[0].preDelayR = 120.0f;
     engine.setSettings (s);
     engine.processBlock (buffer.data(), 6, 960);
-    const double moved = (engine.getPreDelayLine (0).getCurrentDelay() - 961.0) / 4800.0;
-    EXPECT_NEAR (moved, 1.0 - std::exp (-1.0), 1e-3);
+    const double moved = engine.getPreDelayLine (0).getCurrentDelay() - 961.0;
+    EXPECT_GT (moved, 100.0);
+    EXPECT_LE (moved, 0.25 * 960);
+    for (int b = 0; b < 30; ++b) // 0.6 s
+        engine.processBlock (buffer.data(), 6, 960);
+    EXPECT_EQ (engine.getPreDelayLine (0).getCurrentDelay(), 5761.0);
+    EXPECT_TRUE (engine.getPreDelayLine (0).isSettled());
 }

@@ -23,7 +23,7 @@ struct Scenario
     EngineSettings settings;
     int hostBlock;
     int blocks;
-    bool moveSettings; // a pre-delay glide, a new room size and a new decay half way
+    bool moveSettings; // from half way a pre-delay, the room size and a decay glide to new values
 };
 
 std::vector<Fingerprint> render (const Scenario& scenario)
@@ -111,8 +111,8 @@ EngineSettings lfePassedDry()
 TEST (EngineReference, SevenOneFourWithGuardAndBinaural)
 {
     expectFingerprints ({ OutputLayout::surround7_1_4, allFeatures(), 512, 96, true }, {
-        { 740.65422429466628, 102.00796385764058 },
-        { 720.36354663020018, 114.54651747072676 },
+        { 740.95240844933096, 100.61386258236536 },
+        { 721.84953200389077, 115.24359376971056 },
         { 4.8623044650544207, -0.0075712118986747652 },
         { 0, 0 },
         { 4.7513751882764375, 0.070578728196353524 },
@@ -147,19 +147,51 @@ TEST (EngineReference, SevenOneFourWithGuard)
 TEST (EngineReference, StereoInHostBlocksLongerThanPrepared)
 {
     expectFingerprints ({ OutputLayout::stereo, factoryPresets()[0].settings, 700, 40, true }, {
-        { 180.75306365275773, 24.951719605723977 },
-        { 185.77231045842132, 25.771578059506869 },
+        { 185.85857663216652, 27.195351136032993 },
+        { 189.56532928545886, 27.21821175735316 },
     });
 }
 
 TEST (EngineReference, FiveOneWithTheLfePassedDry)
 {
     expectFingerprints ({ OutputLayout::surround5_1, lfePassedDry(), 256, 120, true }, {
-        { 182.10229596481784, 29.84315437219411 },
-        { 183.43506834142605, 24.194963691654944 },
-        { 181.69577423358118, 25.388026206317324 },
+        { 184.62248351717398, 31.582222672395091 },
+        { 186.47667555242603, 25.794993662356752 },
+        { 183.19404589282721, 26.238796036397193 },
         { 368.33629497255373, 5.2903324270907408 },
-        { 146.4097786766313, 7.430602569892172 },
-        { 150.20746062900656, 5.9287072748610088 },
+        { 147.13632307834729, 8.1410950931441803 },
+        { 150.79204932865062, 6.5037459090341789 },
+    });
+}
+
+// The scenarios above up to the block where their settings move: nothing has glided yet, so
+// these are the settled sound, pinned to fingerprints taken before any control could glide.
+TEST (EngineReference, SettledHalvesOfTheMovingScenarios)
+{
+    expectFingerprints ({ OutputLayout::surround7_1_4, allFeatures(), 512, 48, false }, {
+        { 324.36244903856425, 42.796629865795133 },
+        { 316.97662632898857, 51.476555010090131 },
+        { 4.8623044650544207, -0.0075712118986747652 },
+        { 0, 0 },
+        { 4.7513751882764375, 0.070578728196353524 },
+        { 4.8926650066837185, 0.56347224617066116 },
+        { 5.0489399555825445, 0.11874876207506839 },
+        { 5.1266868823317466, 0.45292545269723733 },
+        { 5.1636129436650302, -0.1198065784046788 },
+        { 4.8346068287615909, -0.057744727820815002 },
+        { 4.8126641227507498, 0.16065320022959947 },
+        { 5.1339234415266697, 0.6459365034835628 },
+    });
+    expectFingerprints ({ OutputLayout::stereo, factoryPresets()[0].settings, 700, 20, false }, {
+        { 108.12293100504191, 15.531199024630707 },
+        { 109.43810012180225, 17.215537071358341 },
+    });
+    expectFingerprints ({ OutputLayout::surround5_1, lfePassedDry(), 256, 60, false }, {
+        { 88.938657550401999, 14.175585728458222 },
+        { 90.628710479314606, 9.9708371123037249 },
+        { 86.844433172928447, 10.105219117584312 },
+        { 181.75042911571123, -1.2140846977519104 },
+        { 72.257966927789568, 4.1688012414822895 },
+        { 75.27611496023178, 4.9226005969203914 },
     });
 }

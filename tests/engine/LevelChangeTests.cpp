@@ -290,10 +290,12 @@ TEST (LevelChange, LevelsStartAtTheirSettingsWithoutAGlide)
     expectDryAtTrim (bypassed, 2, -12.0f, "before bypass");
     moved.bypass = true;
     bypassed.setSettings (moved);
-    TestBuffer buffer (2, 256);
+    TestBuffer buffer (2, 256), fadeBuffer (2, 1024);
+    bypassed.processBlock (fadeBuffer.data(), 2, 1024); // the crossfade to bypass
     bypassed.processBlock (buffer.data(), 2, 256);
     moved.bypass = false;
     bypassed.setSettings (moved);
+    bypassed.processBlock (fadeBuffer.data(), 2, glideSamples); // and back
     expectDryAtTrim (bypassed, 2, 3.0f, "after bypass");
 
     auto released = makeEngine (OutputLayout::stereo, start);

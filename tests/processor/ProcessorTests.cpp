@@ -280,9 +280,10 @@ TEST (ProcessorMeters, BypassFreezesTheMetersAndReleasesTheGuard)
     ASSERT_TRUE (p.meters.guardEngaged.load());
     ASSERT_LT (p.meters.guardGainDb.load(), -0.1f);
 
+    setParameter (p, "bypass", 1.0f);
+    runNoise (p, 12, { 0 }, 2); // the 20 ms crossfade to bypass still processes
     const float c80 = p.meters.c80Db.load();
     const float front = p.meters.zoneWetPercent[0].load();
-    setParameter (p, "bypass", 1.0f);
     runNoise (p, 12, { 0 }, 5);
 
     EXPECT_FLOAT_EQ (p.meters.c80Db.load(), c80);

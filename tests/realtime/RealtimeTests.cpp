@@ -89,8 +89,9 @@ private:
 };
 
 // Steady state with every stage busy: all zones, ducker, clarity guard, binaural preview, and
-// settings that move every block so the coefficient update runs too. Returns after counting
-// what `blocks` watched audio callbacks did, the first few warm-up blocks left out.
+// settings that move every block so the coefficient update and every glide and fade run too.
+// Returns after counting what `blocks` watched audio callbacks did, the first few warm-up
+// blocks left out.
 void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
 {
     const auto bed = juce::AudioChannelSet::create7point1point4();
@@ -113,6 +114,15 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             setParameter (processor, "frontDecay", 1.0f + 0.01f * (float) (b % 50));
             setParameter (processor, "roomSize", 0.8f + 0.01f * (float) (b % 20));
+            // every other kind of glide and fade too: delays, cuts, and the switches
+            setParameter (processor, "frontPreDelay", 10.0f + 2.0f * (float) (b % 40));
+            setParameter (processor, "surroundHighCut", 2000.0f + 100.0f * (float) (b % 30));
+            setParameter (processor, "frontLowCut", 40.0f + 5.0f * (float) (b % 20));
+            setParameter (processor, "dryWet", 30.0f + (float) (b % 40));
+            setParameter (processor, "bypass", (b / 17) % 2 == 1 ? 1.0f : 0.0f);
+            setParameter (processor, "lfeMode", (b / 13) % 2 == 1 ? 1.0f : 0.0f);
+            setParameter (processor, "binauralPreview", (b / 11) % 3 == 0 ? 0.0f : 1.0f);
+            setParameter (processor, "clarityGuard", (b / 19) % 3 == 0 ? 0.0f : 1.0f);
 
             watched ([&] { processor.processBlock (buffer, midi); });
         }

@@ -5,7 +5,7 @@
 #include <sstream>
 
 // Saved state: the framework's binary XML wrapper around the parameter tree, with an "AB"
-// child holding both compare slots and the root attribute "uiExpanded".
+// child holding both compare slots and the root attributes "uiExpanded" and "uiScale".
 
 namespace
 {
@@ -15,6 +15,7 @@ const juce::Identifier activeAttribute ("active");
 const juce::Identifier indexAttribute ("index");
 const juce::Identifier validAttribute ("valid");
 const juce::Identifier uiExpandedAttribute ("uiExpanded");
+const juce::Identifier uiScaleAttribute ("uiScale");
 
 constexpr juce::uint32 xmlBlobMagic = 0x21324356;
 
@@ -42,6 +43,17 @@ bool isFiniteNumber (const juce::String& text)
     double value = 0.0;
     in >> value;
     return ! in.fail() && in.eof() && std::isfinite (value);
+}
+
+// The window scale a state names; a state without one (older versions) or with anything but a
+// number shows the window at its designed size. The editor limits the value to its own range.
+float savedWindowScale (const juce::XmlElement& root)
+{
+    const auto text = root.getStringAttribute (uiScaleAttribute.toString());
+    if (! isFiniteNumber (text))
+        return 1.0f;
+    const auto value = text.getDoubleValue();
+    return std::abs (value) < 1.0e3 ? (float) value : 1.0f;
 }
 
 bool numericIfPresent (const juce::XmlElement& e, const juce::Identifier& attribute)
@@ -93,6 +105,8 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     state.appendChild (ab, nullptr);
     state.setProperty (uiExpandedAttribute, uiExpanded, nullptr);
+    if (uiScale.has_value())
+        state.setProperty (uiScaleAttribute, (double) *uiScale, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -110,6 +124,7 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     auto tree = juce::ValueTree::fromXml (*xml);
     const auto ab = tree.getChildWithName (abTag);
     uiExpanded = (bool) tree.getProperty (uiExpandedAttribute, false);
+    uiScale = savedWindowScale (*xml);
 
     tree.removeChild (ab, nullptr);
     parameters.replaceState (tree);

@@ -1,5 +1,6 @@
 # Control kit sources, compiled into the plug-in's shared code.
 target_sources(HalvornOrielVault PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BrandPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChoiceSegment.cpp
@@ -9,6 +10,8 @@ target_sources(HalvornOrielVault PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/KnobFace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Readout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResizeGrip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TitledComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Toggle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TopBar.cpp
 )

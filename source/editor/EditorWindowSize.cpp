@@ -50,7 +50,7 @@ void HalvornOrielVaultEditor::setScaleFactor (float newHostScale)
 
 void HalvornOrielVaultEditor::fitToScreen()
 {
-    if (userAskedForSize || getPeer() == nullptr)
+    if (getPeer() == nullptr)
         return;
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
@@ -59,6 +59,10 @@ void HalvornOrielVaultEditor::fitToScreen()
 
 void HalvornOrielVaultEditor::fitToArea (juce::Rectangle<int> usableArea)
 {
+    // A size the user has just picked stands, even beyond the screen.
+    if (userAskedForSize)
+        return;
+
     const auto fitted = windowscale::fittedToArea (userScale, displayedScale, getScreenBounds(), usableArea);
     if (std::abs (fitted - displayedScale) > 1.0e-4f)
         showScale (fitted, false);

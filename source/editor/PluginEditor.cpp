@@ -276,6 +276,17 @@ void HalvornOrielVaultEditor::layoutZoneControls()
 
 void HalvornOrielVaultEditor::resized()
 {
+    // A host that hands the scaled window's size back rounds it through the scale; a pixel off the
+    // designed size is that rounding, not a new size, and the layout keeps its designed size.
+    const auto designed = expanded ? juce::Point<int> (detailWidth, detailHeight)
+                                   : juce::Point<int> (compactWidth, compactHeight);
+    const auto offBy = juce::Point<int> (getWidth(), getHeight()) - designed;
+    if (isTransformed() && offBy != juce::Point<int>() && std::abs (offBy.x) <= 1 && std::abs (offBy.y) <= 1)
+    {
+        setSize (designed.x, designed.y);
+        return;
+    }
+
     const int H = getHeight();
     const int cw = contentWidth();
 

@@ -82,7 +82,8 @@ public:
     void chooseScale (float scale);
     // The host's display scale (VST3 content scale), called by the framework's wrapper.
     void setScaleFactor (float newHostScale) override;
-    // Shrinks the shown scale until the window fits the usable area of its screen, when it is on one.
+    // Makes the shown scale as large as the chosen one but no larger than the usable area of the
+    // window's screen allows (when it is on one); a size the user has just picked is left alone.
     void fitToScreen();
     void fitToArea (juce::Rectangle<int> usableArea);
     void showSizeMenu();

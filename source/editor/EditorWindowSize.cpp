@@ -53,8 +53,9 @@ void HalvornOrielVaultEditor::fitToScreen()
     if (getPeer() == nullptr)
         return;
 
+    // The host puts its own frame and title bar around the window: room is left for them.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
-        fitToArea (display->userArea);
+        fitToArea (display->userArea.withTrimmedTop (hostFrameAllowance.y).reduced (hostFrameAllowance.x, 0));
 }
 
 void HalvornOrielVaultEditor::fitToArea (juce::Rectangle<int> usableArea)

@@ -62,6 +62,8 @@ public:
     static constexpr int contentLeft = 262;
     static constexpr int refreshIntervalMs = 50;
     static constexpr int gripSize = 16;
+    // What a host's window frame and title bar take around the window, at most, when fitting it.
+    static constexpr juce::Point<int> hostFrameAllowance { 8, 40 };
 
     void paint (juce::Graphics&) override;
     void resized() override;

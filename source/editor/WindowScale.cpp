@@ -58,7 +58,7 @@ std::optional<juce::String> readSettingsText (const juce::File& file)
 {
     // Only a plain file is opened: a device or a pipe in its place could block or never end.
     std::error_code error;
-    const std::filesystem::path path (file.getFullPathName().toStdString());
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
     if (! std::filesystem::is_regular_file (path, error) || error)
         return std::nullopt;
 

@@ -105,7 +105,9 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     state.appendChild (ab, nullptr);
     state.setProperty (uiExpandedAttribute, uiExpanded, nullptr);
-    if (uiScale.has_value())
+    // Written only when it says something: a state without it opens at 100 %, so an instance at
+    // 100 % (or never shown) saves exactly what older versions saved.
+    if (uiScale.has_value() && *uiScale != 1.0f)
         state.setProperty (uiScaleAttribute, (double) *uiScale, nullptr);
 
     if (auto xml = state.createXml())

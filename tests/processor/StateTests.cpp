@@ -196,6 +196,8 @@ TEST_F (SavedState, StateWithoutSlotsClearsThem)
 TEST_F (SavedState, WindowScaleRoundTripsAndOlderProjectsOpenAtTheDesignedSize)
 {
     EXPECT_FALSE (xmlText (save()).contains ("uiScale")) << "never opened: no size to keep";
+    processor.uiScale = 1.0f;
+    EXPECT_FALSE (xmlText (save()).contains ("uiScale")) << "100 % is what a state without a size means";
 
     processor.uiScale = 1.75f;
     set ("dryWet", 64.0f);

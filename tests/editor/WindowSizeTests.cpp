@@ -6,6 +6,10 @@
 
 #include <cmath>
 
+#if JUCE_LINUX || JUCE_MAC
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 using juce::Rectangle;
@@ -295,7 +299,13 @@ TEST (WindowScaleSettings, AnyFaultInTheFileMeansTheDesignedSize)
     {
         ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
         EXPECT_FLOAT_EQ (windowscale::readDefaultScale (file), 1.0f) << "a device";
+        ASSERT_TRUE (file.deleteFile());
     }
+   #if JUCE_LINUX || JUCE_MAC
+    // A pipe nobody writes to: opening it to read would wait for ever.
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FLOAT_EQ (windowscale::readDefaultScale (file), 1.0f) << "a pipe";
+   #endif
 
     EXPECT_TRUE (folder.deleteRecursively());
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates what the user guide shows from the plug-in itself, so the guide stays true:
-# - docs/images/compact.png, detail.png: the editor of a running 7.1.4 processor;
+# - docs/images/compact.png, detail.png, detail-75.png: the editor of a running 7.1.4 processor,
+#   the last one at 75 % of its designed size;
 # - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
 #   response of every factory preset in 7.1.4 at 48 kHz, measured through the built VST3 bundle;
 # - the CPU table: the engine benchmark's real-time factor per layout.
@@ -42,7 +43,8 @@ replace_section() {
 
 echo "== editor snapshots"
 xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor"
-cp "$work/editor/compact.png" "$work/editor/detail.png" "$images/"
+xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor" --scale 0.75
+cp "$work/editor/compact.png" "$work/editor/detail.png" "$work/editor/detail-75.png" "$images/"
 
 echo "== factory preset impulse responses"
 presets=("Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space")

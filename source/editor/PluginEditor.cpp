@@ -9,7 +9,7 @@ namespace
 hvui::BarMeter makeZoneMeter() { return { hvui::BarMeter::horizontal, 0.0f, 100.0f }; }
 } // namespace
 
-HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& owner)
+HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& owner, juce::File settingsFile)
     : juce::AudioProcessorEditor (owner),
       processor (owner),
       parameters (owner.parameters),
@@ -36,7 +36,8 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
       duckerThresholdKnob (parameters, "duckerThreshold", "Ducker Threshold", {}),
       duckerDepthKnob (parameters, "duckerDepth", "Ducker Depth", {}),
       duckerReleaseKnob (parameters, "duckerRelease", "Ducker Release", {}),
-      lfeSegment (parameters, "lfeMode", {})
+      lfeSegment (parameters, "lfeMode", {}),
+      scaleSettingsFile (std::move (settingsFile))
 {
     setLookAndFeel (&lookAndFeel);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 250);
@@ -54,6 +55,9 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
     topBar.resized();
     topBar.rightSlot = &bypassToggle;
     topBar.addAndMakeVisible (bypassToggle);
+    topBar.resized();
+    topBar.toolSlot = &sizeButton;
+    topBar.addAndMakeVisible (sizeButton);
     topBar.resized();
 
     wireTopBar();
@@ -90,7 +94,21 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
 
     buildZoneControls();
 
+    // Above everything, in the bottom-right corner.
+    addAndMakeVisible (resizeGrip);
+    resizeGrip.setAlwaysOnTop (true);
+    wireWindowSize();
+    describeForScreenReaders();
+
+    // The window is sized by its own SIZE menu and corner, not by the host's frame, which only
+    // follows: the host sees a fixed size that changes when the user picks another.
     setResizable (false, false);
+
+    // A project's own size, else the machine's default for new windows.
+    userScale = windowscale::limited (processor.uiScale.value_or (windowscale::readDefaultScale (scaleSettingsFile)));
+    processor.uiScale = userScale;
+    showScale (userScale, false);
+
     setExpanded (processor.uiExpanded);
     setOpaque (true);
     startTimer (refreshIntervalMs);
@@ -146,6 +164,32 @@ void HalvornOrielVaultEditor::buildZoneControls()
     }
 }
 
+void HalvornOrielVaultEditor::describeForScreenReaders()
+{
+    // The knobs, switches and the LFE row name themselves after their parameters; here the rest.
+    if (auto* preset = parameters.getParameter ("preset"))
+        presetBox.setTitle (preset->getName (1024));
+
+    static const char* const zoneNames[numZones] { "Front", "Surround", "Rear", "Height" };
+    for (int z = 0; z < numZones; ++z)
+    {
+        auto& button = zoneButtons[(size_t) z];
+        button.setTitle (juce::String (zoneNames[z]) + " zone");
+        // Checkable, so a screen reader says which zone is open.
+        button.setToggleable (true);
+
+        auto& meter = zoneMeters[(size_t) z];
+        meter.setTitle (juce::String (zoneNames[z]) + " wet contribution");
+        meter.valueText = [] (float percent) { return wetPercentText (percent); };
+    }
+
+    guardMeter.setTitle ("Clarity guard reduction");
+    guardMeter.valueText = [] (float db) { return oneDecimal (db) + " dB"; };
+    clarityReadout.setTitle ("Clarity C80");
+    resetMetersButton.setTitle ("Reset meters");
+    sizeButton.setTitle ("Window size");
+}
+
 juce::String HalvornOrielVaultEditor::zoneButtonCaption (int zone)
 {
     switch (zone)
@@ -197,6 +241,10 @@ void HalvornOrielVaultEditor::setExpanded (bool shouldExpand)
     else
         setSize (compactWidth, compactHeight);
 
+    // The chosen size carries over; a view that grows past the screen is shown smaller.
+    userAskedForSize = false;
+    fitToScreen();
+
     layoutZoneControls();
     resized();
     repaint();
@@ -228,10 +276,22 @@ void HalvornOrielVaultEditor::layoutZoneControls()
 
 void HalvornOrielVaultEditor::resized()
 {
+    // A host that hands the scaled window's size back rounds it through the scale; a pixel off the
+    // designed size is that rounding, not a new size, and the layout keeps its designed size.
+    const auto designed = expanded ? juce::Point<int> (detailWidth, detailHeight)
+                                   : juce::Point<int> (compactWidth, compactHeight);
+    const auto offBy = juce::Point<int> (getWidth(), getHeight()) - designed;
+    if (isTransformed() && offBy != juce::Point<int>() && std::abs (offBy.x) <= 1 && std::abs (offBy.y) <= 1)
+    {
+        setSize (designed.x, designed.y);
+        return;
+    }
+
     const int H = getHeight();
     const int cw = contentWidth();
 
     brandPanel.setBounds (0, 0, 236, H);
+    resizeGrip.setBounds (getWidth() - gripSize, H - gripSize, gripSize, gripSize);
     topBar.setBounds (contentLeft, 18, cw, 32);
 
     preDelayKnob.setBounds (262, 86, 104, 116);

@@ -4,6 +4,7 @@
 #include "Hvui.h"
 #include "Layout.h"
 #include "MeterView.h"
+#include "WindowScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,20 +44,26 @@ struct ZoneControls
     std::unique_ptr<hvui::Toggle> link;
 };
 
-// The plug-in window: a fixed compact size with the global controls and a fixed detail size
-// that adds the selected zone's knobs and the room, ducker, clarity guard and LFE controls.
-// Reads the processor's parameters and meter snapshot only; never the engine.
+// The plug-in window: a compact view with the global controls and a detail view that adds the
+// selected zone's knobs and the room, ducker, clarity guard and LFE controls. Both are laid out
+// and painted at their designed size; the window shows them scaled by the user's size times the
+// host's display scale. Reads the processor's parameters and meter snapshot only; never the engine.
 class HalvornOrielVaultEditor : public juce::AudioProcessorEditor,
                                 public juce::Timer
 {
 public:
-    explicit HalvornOrielVaultEditor (HalvornOrielVaultProcessor&);
+    // The settings file holds the machine's default size for new windows.
+    explicit HalvornOrielVaultEditor (HalvornOrielVaultProcessor&,
+                                      juce::File scaleSettingsFile = windowscale::machineSettingsFile());
     ~HalvornOrielVaultEditor() override;
 
     static constexpr int compactWidth = 1060, compactHeight = 456;
     static constexpr int detailWidth = 1320, detailHeight = 846;
     static constexpr int contentLeft = 262;
     static constexpr int refreshIntervalMs = 50;
+    static constexpr int gripSize = 16;
+    // What a host's window frame and title bar take around the window, at most, when fitting it.
+    static constexpr juce::Point<int> hostFrameAllowance { 8, 40 };
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -66,6 +73,23 @@ public:
     void refreshFromProcessor();
 
     void setExpanded (bool shouldExpand);
+
+    // Window size. The chosen scale is the user's, saved with the project and as the machine's
+    // default; the shown scale is the chosen one made smaller where the screen needs it; the
+    // host's display scale multiplies the shown one.
+    float chosenScale() const noexcept { return userScale; }
+    float shownScale() const noexcept { return displayedScale; }
+    float hostScale() const noexcept { return hostDisplayScale; }
+    // The user picked a size (menu or corner): shown as asked, even beyond the screen, and remembered.
+    void chooseScale (float scale);
+    // The host's display scale (VST3 content scale), called by the framework's wrapper.
+    void setScaleFactor (float newHostScale) override;
+    // Makes the shown scale as large as the chosen one but no larger than the usable area of the
+    // window's screen allows (when it is on one); a size the user has just picked is left alone.
+    void fitToScreen();
+    void fitToArea (juce::Rectangle<int> usableArea);
+    void showSizeMenu();
+    void parentHierarchyChanged() override;
     void layoutZoneControls();
     void selectZone (int zone);
 
@@ -86,7 +110,7 @@ public:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     hvui::BrandPanel brandPanel;
     hvui::TopBar topBar;
-    juce::ComboBox presetBox;
+    hvui::TitledComboBox presetBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
     hvui::Toggle bypassToggle;
 
@@ -119,11 +143,29 @@ public:
     hvui::Knob duckerReleaseKnob;
     hvui::ChoiceSegment lfeSegment;
 
+    juce::TextButton sizeButton { "SIZE" };
+    hvui::ResizeGrip resizeGrip;
+
     int selectedZone = 0;
     bool expanded = false;
     MeterView view;
 
 private:
+    // Shows `scale` (times the host's) and tells the host the window's new size.
+    void showScale (float scale, bool userAsked);
+    // Keeps the chosen scale in the project and as the default for new windows.
+    void rememberChosenScale();
+    void wireWindowSize();
+    void describeForScreenReaders();
+
+    const juce::File scaleSettingsFile;
+    float userScale = 1.0f;
+    float displayedScale = 1.0f;
+    float hostDisplayScale = 1.0f;
+    float scaleAtDragStart = 1.0f;
+    // The shown size is the user's own pick, so no fit to the screen shrinks it.
+    bool userAskedForSize = false;
+
     // The controls only detail mode shows, besides the zone knobs.
     std::array<juce::Component*, 11> detailControls() noexcept;
 

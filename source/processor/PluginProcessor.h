@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 class HalvornOrielVaultProcessor : public juce::AudioProcessor,
                                    private juce::Timer
@@ -73,6 +74,9 @@ public:
     MeterSnapshot meters;
     AbSlots abSlots;
     bool uiExpanded = false;
+    // The window's size as a factor of its designed size; none until a window was opened or a
+    // project restored, and then the window takes the machine's default.
+    std::optional<float> uiScale;
 
     static constexpr int minimumEngineBlock = 32;
     static constexpr int timerPeriodMs = 33;

@@ -6,7 +6,7 @@
 #include <sstream>
 
 // Saved state: the framework's binary XML wrapper around the parameter tree, with an "AB"
-// child holding both compare slots and the root attribute "uiExpanded".
+// child holding both compare slots and the root attributes "uiExpanded" and "uiScale".
 
 namespace
 {
@@ -16,6 +16,7 @@ const juce::Identifier activeAttribute ("active");
 const juce::Identifier indexAttribute ("index");
 const juce::Identifier validAttribute ("valid");
 const juce::Identifier uiExpandedAttribute ("uiExpanded");
+const juce::Identifier uiScaleAttribute ("uiScale");
 
 // The whole text is one finite number, read with the "C" locale whatever the host has set, as
 // the framework writes them.
@@ -29,6 +30,17 @@ bool isFiniteNumber (const juce::String& text)
     double value = 0.0;
     in >> value;
     return ! in.fail() && in.eof() && std::isfinite (value);
+}
+
+// The window scale a state names; a state without one (older versions) or with anything but a
+// number shows the window at its designed size. The editor limits the value to its own range.
+float savedWindowScale (const juce::XmlElement& root)
+{
+    const auto text = root.getStringAttribute (uiScaleAttribute.toString());
+    if (! isFiniteNumber (text))
+        return 1.0f;
+    const auto value = text.getDoubleValue();
+    return std::abs (value) < 1.0e3 ? (float) value : 1.0f;
 }
 
 bool numericIfPresent (const juce::XmlElement& e, const juce::Identifier& attribute)
@@ -80,6 +92,10 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
     state.appendChild (ab, nullptr);
     state.setProperty (uiExpandedAttribute, uiExpanded, nullptr);
+    // Written only when it says something: a state without it opens at 100 %, so an instance at
+    // 100 % (or never shown) saves exactly what older versions saved.
+    if (uiScale.has_value() && *uiScale != 1.0f)
+        state.setProperty (uiScaleAttribute, (double) *uiScale, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -94,6 +110,7 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     auto tree = juce::ValueTree::fromXml (*xml);
     const auto ab = tree.getChildWithName (abTag);
     uiExpanded = (bool) tree.getProperty (uiExpandedAttribute, false);
+    uiScale = savedWindowScale (*xml);
 
     tree.removeChild (ab, nullptr);
     parameters.replaceState (tree);

@@ -1,5 +1,6 @@
 #include "BarMeter.h"
 
+#include "Accessibility.h"
 #include "LookAndFeel.h"
 #include "Palette.h"
 
@@ -8,6 +9,13 @@ namespace hvui
 BarMeter::BarMeter (int orientationCode, float minimumValue, float maximumValue)
     : orientation (orientationCode), minimum (minimumValue), maximum (maximumValue)
 {
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BarMeter::createAccessibilityHandler()
+{
+    return makeValueDisplayHandler (*this, juce::AccessibilityRole::progressBar, [this] {
+        return valueText != nullptr ? valueText (value) : juce::String (value, 1);
+    });
 }
 
 float BarMeter::proportionOf (float v) const

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace hvui
 {
 // A flat level bar in a hairline frame. No ballistics: it shows exactly the value its owner last
@@ -30,11 +32,15 @@ public:
     bool showMarker = false;
     juce::Colour colour;    // transparent: the look-and-feel's accent
 
+    // The value as a screen reader says it; without one, the number with one decimal.
+    std::function<juce::String (float)> valueText;
+
 private:
     const float minimum;
     const float maximum;
 
     float proportionOf (float v) const;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarMeter)
 };

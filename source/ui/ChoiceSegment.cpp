@@ -1,5 +1,6 @@
 #include "ChoiceSegment.h"
 
+#include "Accessibility.h"
 #include "ColourRole.h"
 #include "LitState.h"
 
@@ -17,6 +18,8 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& state, const j
             choices = choice->choices;
 
     const auto parameterName = parameter != nullptr ? parameter->getName (80) : juce::String();
+    if (parameter != nullptr)
+        setTitle (parameter->getName (1024));
 
     for (int i = 0; i < choices.size(); ++i)
     {
@@ -24,6 +27,9 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& state, const j
         setRole (*segment, "accent");
         // The lit segment follows the parameter only.
         segment->setClickingTogglesState (false);
+        // Checkable for screen readers, which then say whether this choice is the lit one.
+        segment->setToggleable (true);
+        segment->setTitle (getTitle() + " " + choices[i]);
         segment->setTooltip (parameterName + "  |  " + choices[i]);
         segment->onClick = [this, i] {
             // One complete gesture; the attachment skips it when the value is already i.
@@ -43,6 +49,16 @@ ChoiceSegment::ChoiceSegment (juce::AudioProcessorValueTreeState& state, const j
 }
 
 ChoiceSegment::~ChoiceSegment() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> ChoiceSegment::createAccessibilityHandler()
+{
+    return makeValueDisplayHandler (*this, juce::AccessibilityRole::group, [this] {
+        for (auto* segment : segments)
+            if (segment->getToggleState())
+                return segment->getButtonText();
+        return juce::String();
+    });
+}
 
 void ChoiceSegment::showChoice (float value)
 {

@@ -23,6 +23,7 @@ public:
 
 private:
     void showChoice (float value);
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     std::unique_ptr<juce::ParameterAttachment> attachment;
 

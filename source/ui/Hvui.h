@@ -1,6 +1,7 @@
 #pragma once
 
 // The whole control kit in one include.
+#include "Accessibility.h"
 #include "BarMeter.h"
 #include "BrandPanel.h"
 #include "ChoiceSegment.h"
@@ -13,5 +14,7 @@
 #include "Palette.h"
 #include "Product.h"
 #include "Readout.h"
+#include "ResizeGrip.h"
+#include "TitledComboBox.h"
 #include "Toggle.h"
 #include "TopBar.h"

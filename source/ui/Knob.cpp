@@ -50,6 +50,8 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
         slider.setDoubleClickReturnValue (true, (double) defaultValue, juce::ModifierKeys::altModifier);
         slider.setTooltip (parameter->getName (64)
                            + "  |  Shift+drag: fine   Click value: type   Double-click: default");
+        // A screen reader names the dial by its parameter and reads the value box's text.
+        slider.setTitle (parameter->getName (1024));
     }
 
     if (unitSuffix.isNotEmpty())
@@ -60,6 +62,12 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
 }
 
 Knob::~Knob() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    // The knob is only the frame of its slider: a screen reader sees the slider alone.
+    return createIgnoredAccessibilityHandler (*this);
+}
 
 juce::Font Knob::captionFont() const
 {

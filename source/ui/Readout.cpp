@@ -1,5 +1,6 @@
 #include "Readout.h"
 
+#include "Accessibility.h"
 #include "Fonts.h"
 #include "LookAndFeel.h"
 #include "Palette.h"
@@ -7,6 +8,12 @@
 namespace hvui
 {
 Readout::Readout (juce::String labelText) : label (std::move (labelText)) {}
+
+std::unique_ptr<juce::AccessibilityHandler> Readout::createAccessibilityHandler()
+{
+    return makeValueDisplayHandler (*this, juce::AccessibilityRole::staticText,
+                                    [this] { return unit.isEmpty() ? value : value + " " + unit; });
+}
 
 void Readout::paint (juce::Graphics& g)
 {

@@ -21,6 +21,8 @@ public:
     bool showAccentBar = false;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Readout)
 };
 } // namespace hvui

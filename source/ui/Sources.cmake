@@ -1,5 +1,6 @@
 # Control kit sources, compiled into the plug-in's shared code.
 target_sources(HalvornOrielVault PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BrandPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChoiceSegment.cpp
@@ -10,6 +11,8 @@ target_sources(HalvornOrielVault PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LitState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Readout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResizeGrip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TitledComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Toggle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TopBar.cpp
 )

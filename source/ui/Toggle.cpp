@@ -12,6 +12,9 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& p
 
     auto* parameter = state.getParameter (parameterID);
     setTooltip (buttonText + "  |  " + (parameter != nullptr ? parameter->getName (80) : juce::String()));
+    // A screen reader names the switch by its parameter (its text otherwise) and says On or Off.
+    if (parameter != nullptr)
+        setTitle (parameter->getName (1024));
 
     // Inert for an unknown ID: the button still latches, bound to nothing.
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterID, *this);

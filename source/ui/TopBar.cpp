@@ -15,8 +15,14 @@ TopBar::TopBar()
         setRole (*slotButton, "ink");
         // The lit slot is set only through setSelectedSlot.
         slotButton->setClickingTogglesState (false);
+        // Checkable for screen readers, which then say which slot is lit.
+        slotButton->setToggleable (true);
         addAndMakeVisible (slotButton);
     }
+
+    aButton.setTitle ("Setting A");
+    bButton.setTitle ("Setting B");
+    copyButton.setTitle ("Copy setting");
 
     aButton.setTooltip ("Recall the A setting");
     bButton.setTooltip ("Recall the B setting");
@@ -76,7 +82,16 @@ void TopBar::resized()
     const auto g2 = take (6);
     const auto c = take (58);
     copyButton.setBounds (aRight + b + g2, 0, c, H);
-    const auto copyRight = aRight + b + g2 + c;
+    auto copyRight = aRight + b + g2 + c;
+
+    // The optional tool button sits right after COPY; the status keeps to its right.
+    if (toolSlot != nullptr)
+    {
+        const auto gap = take (6);
+        const auto t = take (toolSlotWidth);
+        toolSlot->setBounds (copyRight + gap, 0, t, H);
+        copyRight += gap + t;
+    }
 
     const auto d = take (92);
     detailButton.setBounds (W - d, 0, d, H);
@@ -107,9 +122,13 @@ void TopBar::paint (juce::Graphics& g)
         return;
     }
 
-    // The badge grows leftwards from the status area's right edge and may leave the area.
-    const auto width = textWidth (font, statusText) + 20.0f;
+    // The badge grows leftwards from the status area's right edge and may leave the area, but
+    // never under the tool slot: there its text is squeezed to the room that is left.
     const auto area = statusArea.toFloat();
+    auto width = textWidth (font, statusText) + 20.0f;
+    const auto textFits = toolSlot == nullptr || area.getRight() - width >= (float) toolSlot->getRight() + 4.0f;
+    if (! textFits)
+        width = juce::jmax (0.0f, area.getRight() - ((float) toolSlot->getRight() + 4.0f));
     const juce::Rectangle<float> badge (area.getRight() - width, area.getY(), width, area.getHeight());
 
     if (auto* kit = kitLookAndFeel (*this))
@@ -119,6 +138,9 @@ void TopBar::paint (juce::Graphics& g)
         g.setColour (kit->getAccentTextColour());
     }
 
-    g.drawText (statusText, badge, juce::Justification::centred, false);
+    if (textFits)
+        g.drawText (statusText, badge, juce::Justification::centred, false);
+    else
+        g.drawFittedText (statusText, badge.reduced (10.0f, 0.0f).toNearestInt(), juce::Justification::centred, 1, 0.7f);
 }
 } // namespace hvui

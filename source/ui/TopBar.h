@@ -4,9 +4,9 @@
 
 namespace hvui
 {
-// The strip across the top of the window: a left slot, the A/B compare buttons, COPY, a status
-// text, a right slot and DETAIL at the right edge. It only lays these out and draws the status;
-// the owner wires the buttons and fills the slots.
+// The strip across the top of the window: a left slot, the A/B compare buttons, COPY, an optional
+// tool slot, a status text, a right slot and DETAIL at the right edge. It only lays these out and
+// draws the status; the owner wires the buttons and fills the slots.
 class TopBar : public juce::Component
 {
 public:
@@ -29,6 +29,9 @@ public:
     // Owned by the owner, which adds them as visible children and calls resized().
     juce::Component* leftSlot = nullptr;
     juce::Component* rightSlot = nullptr;
+    // An optional small button right of COPY (the editor's SIZE menu); without it the row is as before.
+    juce::Component* toolSlot = nullptr;
+    static constexpr int toolSlotWidth = 48;
 
     juce::String statusText;
     bool statusHighlighted = false;

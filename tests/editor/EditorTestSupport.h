@@ -17,6 +17,82 @@ inline const juce::String emDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
 
 using componentimages::render;
 inline int distance (juce::Colour a, juce::Colour b) { return componentimages::channelDistance (a, b); }
+
+// A window without a window system: placing a component on the "desktop" through it gives the
+// tree a peer (so accessibility handlers exist and the screen can be looked up) without asking
+// the display server for anything.
+class HeadlessPeer : public juce::ComponentPeer
+{
+public:
+    using juce::ComponentPeer::ComponentPeer;
+
+    void* getNativeHandle() const override { return const_cast<HeadlessPeer*> (this); }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    using juce::ComponentPeer::localToGlobal;
+    using juce::ComponentPeer::globalToLocal;
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return false; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return false; }
+    void grabFocus() override {}
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+    void repaint (const juce::Rectangle<int>&) override {}
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
+// Stands in for the host's plug-in frame: it holds the editor and measures it through the
+// editor's transform, as the framework's VST3 wrapper sizes the host's window. putOnScreen()
+// gives it a headless peer at the top left of the screen.
+class HostFrame : public juce::Component
+{
+public:
+    explicit HostFrame (juce::Component& e) : editor (e) { addAndMakeVisible (editor); }
+    ~HostFrame() override
+    {
+        removeFromDesktop();
+        removeChildComponent (&editor);
+    }
+
+    void putOnScreen()
+    {
+        setTopLeftPosition (0, 0);
+        addToDesktop (0);
+    }
+
+    juce::Rectangle<int> window() { return getLocalArea (&editor, editor.getLocalBounds()); }
+    juce::Rectangle<float> shown (juce::Component& c) { return getLocalArea (&c, c.getLocalBounds().toFloat()); }
+
+    // The wrapper's answer to a host that sets the frame to the size it was asked for.
+    void takeSizeBackFromHost()
+    {
+        setSize (window().getWidth(), window().getHeight());
+        editor.setBounds (editor.getLocalArea (this, getLocalBounds()).withPosition (0, 0));
+    }
+
+protected:
+    juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new HeadlessPeer (*this, styleFlags); }
+
+private:
+    juce::Component& editor;
+};
 } // namespace editortest
 
 // One processor and the editor on it. The test thread is the message thread; the editor's
@@ -25,6 +101,8 @@ class EditorFixture : public ProcessorFixture
 {
 protected:
     std::unique_ptr<HalvornOrielVaultEditor> editor;
+    // The machine's default window size, kept away from the real one; no file until a test writes it.
+    juce::TemporaryFile scaleSettings { ".txt" };
 
     void TearDown() override { editor.reset(); }
 
@@ -32,7 +110,7 @@ protected:
     {
         editor.reset();
         processor.uiExpanded = expanded;
-        editor = std::make_unique<HalvornOrielVaultEditor> (processor);
+        editor = std::make_unique<HalvornOrielVaultEditor> (processor, scaleSettings.getFile());
         return *editor;
     }
 

@@ -397,8 +397,9 @@ std::vector<juce::String> layoutFaults (HalvornOrielVaultEditor& e)
 }
 } // namespace
 
-// Both window modes, every zone open, with all zones present and with most absent (the other hint).
-TEST_F (EditorFixture, NothingOverlapsAndEveryKnobCaptionFitsInEitherMode)
+// Both window modes at every listed size, every zone open, with all zones present and with most
+// absent (the other hint).
+TEST_F (EditorFixture, NothingOverlapsAndEveryKnobCaptionFitsInEitherModeAtEverySize)
 {
     for (const auto layout : { OutputLayout::surround7_1_4, OutputLayout::stereo })
     {
@@ -407,13 +408,17 @@ TEST_F (EditorFixture, NothingOverlapsAndEveryKnobCaptionFitsInEitherMode)
         {
             auto& e = open (expanded);
             tickEditor();
-            for (int zone = 0; zone < (expanded ? 4 : 1); ++zone)
+            for (const auto scale : windowscale::steps)
             {
-                if (expanded)
-                    e.selectZone (zone);
-                for (const auto& fault : layoutFaults (e))
-                    ADD_FAILURE() << layoutName (layout) << (expanded ? ", detail" : ", compact") << ", zone "
-                                  << zone << ": " << fault;
+                e.chooseScale (scale);
+                for (int zone = 0; zone < (expanded ? 4 : 1); ++zone)
+                {
+                    if (expanded)
+                        e.selectZone (zone);
+                    for (const auto& fault : layoutFaults (e))
+                        ADD_FAILURE() << layoutName (layout) << (expanded ? ", detail" : ", compact") << " at "
+                                      << windowscale::percentText (scale) << ", zone " << zone << ": " << fault;
+                }
             }
         }
     }

@@ -249,6 +249,51 @@ TEST_F (SavedState, StateWithoutSlotsClearsThem)
     EXPECT_TRUE (processor.abSlots.slots[1].empty());
 }
 
+// The window's size travels with the project; a project without one (older versions, or an
+// instance whose window was never opened) opens at the designed size.
+TEST_F (SavedState, WindowScaleRoundTripsAndOlderProjectsOpenAtTheDesignedSize)
+{
+    EXPECT_FALSE (xmlText (save()).contains ("uiScale")) << "never opened: no size to keep";
+    processor.uiScale = 1.0f;
+    EXPECT_FALSE (xmlText (save()).contains ("uiScale")) << "100 % is what a state without a size means";
+
+    processor.uiScale = 1.75f;
+    set ("dryWet", 64.0f);
+    const auto saved = save();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_DOUBLE_EQ (xml->getDoubleAttribute ("uiScale"), 1.75);
+
+    processor.uiScale = 1.0f;
+    restore (saved);
+    EXPECT_EQ (processor.uiScale, 1.75f);
+
+    // Without the attribute, or with anything but a number in it: 100 %, and the rest still loads.
+    const std::pair<const char*, const char*> variants[] {
+        { "older project", nullptr }, { "text", "large" }, { "not a number", "nan" }, { "overflow", "1e308" },
+    };
+    juce::File fixture (HOV_STATE_FIXTURE);
+    juce::MemoryBlock older;
+    ASSERT_TRUE (fixture.loadFileAsData (older));
+    for (const auto& [name, value] : variants)
+    {
+        auto variant = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        if (value == nullptr)
+            variant->removeAttribute ("uiScale");
+        else
+            variant->setAttribute ("uiScale", value);
+        processor.uiScale = 1.5f;
+        set ("dryWet", 10.0f);
+        restore (fromXml (variant->toString()));
+        EXPECT_EQ (processor.uiScale, 1.0f) << name;
+        EXPECT_FLOAT_EQ (get ("dryWet"), 64.0f) << name;
+    }
+
+    processor.uiScale = 1.5f;
+    restore (older);
+    EXPECT_EQ (processor.uiScale, 1.0f) << "version 0.1.0";
+}
+
 TEST_F (AbCompare, FirstVisitToBCopiesTheCurrentSound)
 {
     set ("dryWet", 55.0f);

@@ -1,17 +1,21 @@
-// editor_snapshot <output folder>
+// editor_snapshot <output folder> [--scale <factor>]
 //
 // Plays a 7.1.4 processor with the "Cathedral Space" preset and the clarity guard on, then paints
 // its editor in compact mode (compact.png) and in detail mode with the Surround zone open
-// (detail.png). Fails when an image is missing, has the wrong size or is blank.
+// (detail.png). With a scale other than 1 (0.75 to 2) the window is drawn at that size, as a host
+// shows it, and the files are named after it (detail-75.png). Fails when an image is missing, has
+// the wrong size or is blank.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "WindowScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace
@@ -50,10 +54,18 @@ void play (HalvornOrielVaultProcessor& processor, double seconds)
     }
 }
 
+// The window as its host shows it: the editor drawn through its own scale transform.
+juce::Rectangle<int> shownBounds (juce::Component& component)
+{
+    return component.getLocalBounds().toFloat().transformedBy (component.getTransform()).getSmallestIntegerContainer();
+}
+
 juce::Image render (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    const auto bounds = shownBounds (component);
+    juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
     juce::Graphics g (image);
+    g.addTransform (component.getTransform());
     component.paintEntireComponent (g, false);
     return image;
 }
@@ -87,20 +99,30 @@ bool looksRendered (const juce::File& file, int width, int height)
 
 bool snapshot (juce::Component& editor, const juce::File& file)
 {
-    const bool ok = write (render (editor), file) && looksRendered (file, editor.getWidth(), editor.getHeight());
-    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << editor.getWidth() << " x "
-              << editor.getHeight() << ")" << std::endl;
+    const auto size = shownBounds (editor);
+    const bool ok = write (render (editor), file) && looksRendered (file, size.getWidth(), size.getHeight());
+    std::cout << (ok ? "wrote " : "FAILED ") << file.getFullPathName() << " (" << size.getWidth() << " x "
+              << size.getHeight() << ")" << std::endl;
     return ok;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    const juce::String usage ("usage: editor_snapshot <output folder> [--scale <factor 0.75 to 2>]");
+    if (argc != 2 && ! (argc == 4 && juce::String (argv[2]) == "--scale"))
     {
-        std::cerr << "usage: editor_snapshot <output folder>" << std::endl;
+        std::cerr << usage << std::endl;
         return 2;
     }
+
+    const auto scale = argc == 4 ? windowscale::parseScale (argv[3]) : std::optional<float> (1.0f);
+    if (! scale.has_value())
+    {
+        std::cerr << usage << std::endl;
+        return 2;
+    }
+    const auto suffix = *scale == 1.0f ? juce::String() : "-" + juce::String (juce::roundToInt (*scale * 100.0f));
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
@@ -135,6 +157,8 @@ int main (int argc, char** argv)
     std::cout << std::endl;
 
     processor.uiExpanded = false;
+    // The size is given here, never taken from the machine's settings file.
+    processor.uiScale = *scale;
     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
     auto* editor = dynamic_cast<HalvornOrielVaultEditor*> (created.get());
     if (editor == nullptr)
@@ -145,12 +169,12 @@ int main (int argc, char** argv)
 
     bool ok = true;
     editor->timerCallback();
-    ok = snapshot (*editor, folder.getChildFile ("compact.png")) && ok;
+    ok = snapshot (*editor, folder.getChildFile ("compact" + suffix + ".png")) && ok;
 
     editor->selectZone (1);
     play (processor, 0.5);
     editor->timerCallback();
-    ok = snapshot (*editor, folder.getChildFile ("detail.png")) && ok;
+    ok = snapshot (*editor, folder.getChildFile ("detail" + suffix + ".png")) && ok;
 
     processor.editorBeingDeleted (editor);
     created.reset();

@@ -1,0 +1,118 @@
+#include "WindowScale.h"
+
+#include <cmath>
+#include <filesystem>
+#include <locale>
+#include <sstream>
+
+namespace windowscale
+{
+namespace
+{
+// "1.25\n" and a little room: anything longer was not written by this plug-in.
+constexpr int maximumSettingsBytes = 64;
+} // namespace
+
+float limited (float scale)
+{
+    if (! std::isfinite (scale))
+        return 1.0f;
+    return juce::jlimit (smallest, largest, scale);
+}
+
+float snappedToStep (float scale)
+{
+    const auto s = limited (scale);
+    for (const auto step : steps)
+        if (std::abs (s - step) <= snapDistance)
+            return step;
+    return s;
+}
+
+juce::String percentText (float scale)
+{
+    return juce::String (juce::roundToInt (scale * 100.0f)) + " %";
+}
+
+float fittedToArea (float wanted, float current, juce::Rectangle<int> windowOnScreen, juce::Rectangle<int> usableArea)
+{
+    if (windowOnScreen.isEmpty() || usableArea.isEmpty() || ! (current > 0.0f))
+        return wanted;
+
+    // The window's size is proportional to its scale, so the room left on the screen is a factor
+    // on the current scale.
+    const auto room = juce::jmin ((float) usableArea.getWidth() / (float) windowOnScreen.getWidth(),
+                                  (float) usableArea.getHeight() / (float) windowOnScreen.getHeight());
+    return juce::jmax (smallestFitted, juce::jmin (wanted, current * room));
+}
+
+juce::File machineSettingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Halvorn")
+        .getChildFile ("Oriel Vault")
+        .getChildFile ("window-scale.txt");
+}
+
+std::optional<juce::String> readSettingsText (const juce::File& file)
+{
+    // Only a plain file is opened: a device or a pipe in its place could block or never end.
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    if (! std::filesystem::is_regular_file (path, error) || error)
+        return std::nullopt;
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.getTotalLength() > maximumSettingsBytes)
+        return std::nullopt;
+
+    char buffer[maximumSettingsBytes + 1] = {};
+    const auto bytes = in.read (buffer, maximumSettingsBytes + 1);
+    if (bytes < 0 || bytes > maximumSettingsBytes)
+        return std::nullopt;
+
+    if (! juce::CharPointer_UTF8::isValidString (buffer, bytes))
+        return std::nullopt;
+
+    return juce::String (juce::CharPointer_UTF8 (buffer), (size_t) bytes);
+}
+
+std::optional<float> parseScale (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || trimmed.length() > 16)
+        return std::nullopt;
+
+    // The "C" locale whatever the host has set, and the whole text must be the number.
+    std::istringstream in (trimmed.toStdString());
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || ! in.eof() || ! std::isfinite (value))
+        return std::nullopt;
+
+    if (value < (double) smallest - 1.0e-6 || value > (double) largest + 1.0e-6)
+        return std::nullopt;
+
+    return limited ((float) value);
+}
+
+float readDefaultScale (const juce::File& file)
+{
+    if (const auto text = readSettingsText (file))
+        if (const auto scale = parseScale (*text))
+            return *scale;
+    return 1.0f;
+}
+
+bool writeDefaultScale (const juce::File& file, float scale)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << limited (scale) << '\n';
+    return file.replaceWithText (juce::String (out.str()), false, false, "\n");
+}
+} // namespace windowscale

@@ -72,6 +72,9 @@ void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumEx
     engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
     engine.setSettings (buildEngineSettings());
     setLatencySamples (0);
+    // Audio is about to run: the message thread leaves the rules to it from now on, so the
+    // first blocks of a render follow their changes themselves.
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 
     meters.sampleRate.store (static_cast<float> (sampleRate));
     meters.channelCount.store (juce::jmax (1, getTotalNumOutputChannels()));

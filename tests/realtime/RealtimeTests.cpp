@@ -52,7 +52,8 @@ void setParameter (HalvornOrielVaultProcessor& p, const char* id, float value)
 } // namespace
 
 // Steady state with every stage busy: all zones, ducker, clarity guard, binaural preview, and
-// settings that move every block so the coefficient update runs too.
+// settings that move every block so the coefficient update runs too, with master moves and
+// preset changes that the audio thread follows itself.
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
     HalvornOrielVaultProcessor processor;
@@ -62,6 +63,7 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
     setParameter (processor, "clarityGuard", 1.0f);
     setParameter (processor, "clarityThreshold", 12.0f);
     setParameter (processor, "binauralPreview", 1.0f);
+    setParameter (processor, "surroundPreDelayLink", 1.0f);
 
     juce::AudioBuffer<float> buffer (12, 700); // longer than the prepared block: chunked
     juce::MidiBuffer midi;
@@ -76,6 +78,11 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             setParameter (processor, "frontDecay", 1.0f + 0.01f * (float) (b % 50));
             setParameter (processor, "roomSize", 0.8f + 0.01f * (float) (b % 20));
+            // Presets and links, carried out by the audio thread at the block.
+            setParameter (processor, "masterPreDelay", 10.0f + (float) (b % 30));
+            setParameter (processor, "masterReverbTime", 1.0f + 0.1f * (float) (b % 7));
+            if (b % 10 == 0)
+                setParameter (processor, "preset", (float) ((b / 10) % 6));
 
             watching = true;
             processor.processBlock (buffer, midi);

@@ -83,7 +83,7 @@ LinkedChanges::~LinkedChanges()
             parameters.removeParameterListener (entry->parameter.getParameterID(), entry.get());
 }
 
-const LinkedChanges::Parameter* LinkedChanges::find (const char* id) const
+LinkedChanges::Parameter* LinkedChanges::find (const char* id) const
 {
     if (auto* p = parameters.getParameter (id))
     {
@@ -120,7 +120,7 @@ bool LinkedChanges::movedOnItsOwn (const char* id) const
 
 void LinkedChanges::write (const char* id, float value)
 {
-    auto* p = const_cast<Parameter*> (find (id));
+    auto* p = find (id);
     if (p == nullptr || ! std::isfinite (value) || p->movedThisStep)
         return;
 

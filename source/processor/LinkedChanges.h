@@ -41,8 +41,9 @@ public:
     void writeBack();
 
     // Runs a bulk write of the message thread (A/B recall, restored state) with no step in
-    // between, drops what is pending, and takes the written values as the new starting point so
-    // that the next step neither re-applies the preset nor carries a master move into the zones.
+    // between. What is pending is written back first (an A/B capture then stores what was
+    // heard) and then dropped, and the written values become the new starting point, so that
+    // the next step neither re-applies the preset nor carries a master move into the zones.
     template <typename BulkWrite>
     void replaceAll (BulkWrite&& write)
     {
@@ -57,11 +58,12 @@ public:
     // A parameter that does not exist reads 0.
     float current (const char* id) const;
 
+    // Whether the values heard now equal factory preset `index` within its tolerances; true for
+    // an index outside the factory presets.
     bool presetMatches (int index) const;
 
 private:
     struct Parameter;
-    struct OwnMoveListener;
 
     struct HeldByMessageThread
     {
@@ -83,7 +85,7 @@ private:
     void dropPending();
 
     static int32_t truncatedPresetIndex (float rawPreset);
-    const Parameter* find (const char* id) const;
+    Parameter* find (const char* id) const;
     float valueOf (const Parameter&) const;
     float normalisedValueOf (const Parameter&) const;
     // Writes as the message thread's parameter writes do: limited to the range, snapped, and

@@ -8,8 +8,10 @@
 
 // Presets and links under host automation, rendered through the hosted VST3 as a DAW renders a
 // project: a change of a master control, a link or the preset must sound exactly like
-// automating the zone controls it moves, at the same block, whether the host's message thread
-// runs between blocks (playback) or not (a fast export).
+// automating the zone controls it moves, at the same block, whether the host renders at real-time
+// pace with its message thread running between blocks (playback) or as fast as it can without
+// it (an export). Meanwhile the plug-in's own message thread writes the moved controls back at
+// its own pace (on Linux it runs on a thread of its own until an editor is opened).
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <thread>
 
 namespace
 {
@@ -54,7 +53,7 @@ LinkedChanges::HeldByMessageThread::HeldByMessageThread (LinkedChanges& ownerIn)
 {
     // The audio thread holds it only for the few microseconds of one step.
     while (owner.stepping.exchange (true, std::memory_order_acquire))
-        std::this_thread::yield();
+        juce::Thread::yield();
 }
 
 LinkedChanges::HeldByMessageThread::~HeldByMessageThread() { owner.stepping.store (false, std::memory_order_release); }

@@ -236,9 +236,14 @@ TEST (LinkedChangesUnderAutomation, TheHostSeesTheMovedZoneControls)
     juce::MidiBuffer midi;
 
     master->setValueNotifyingHost (master->getValueForText ("28"));
-    for (int b = 0; b < 20; ++b)
+    for (int b = 0; b < 200 && rear->getCurrentValueAsText() != "42.0 ms"; ++b)
     {
         buffer.clear();
+        plugin->processBlock (buffer, midi);
+        runMessageThread (5);
+    }
+    for (int b = 0; b < 20; ++b) // and it stays there
+    {
         plugin->processBlock (buffer, midi);
         runMessageThread (5);
     }

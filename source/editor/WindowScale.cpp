@@ -1,5 +1,7 @@
 #include "WindowScale.h"
 
+#include "GuardedXml.h"
+
 #include <cmath>
 #include <filesystem>
 #include <locale>
@@ -71,7 +73,8 @@ std::optional<juce::String> readSettingsText (const juce::File& file)
     if (bytes < 0 || bytes > maximumSettingsBytes)
         return std::nullopt;
 
-    if (! juce::CharPointer_UTF8::isValidString (buffer, bytes))
+    // The same check as every other text from outside: strict UTF-8 of a sane size.
+    if (guardedxml::checkText (buffer, (size_t) bytes) != guardedxml::TextCheck::passed)
         return std::nullopt;
 
     return juce::String (juce::CharPointer_UTF8 (buffer), (size_t) bytes);

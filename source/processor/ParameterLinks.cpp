@@ -1,4 +1,7 @@
-#include "PluginProcessor.h"
+#include "LinkedChanges.h"
+#include "ParameterLayout.h"
+
+#include "EngineSettings.h"
 
 #include <cmath>
 
@@ -7,12 +10,12 @@ namespace
 bool countsAsMove (float delta, float threshold) { return std::isfinite (delta) && std::abs (delta) > threshold; }
 } // namespace
 
-void HalvornOrielVaultProcessor::applyZoneLink()
+void LinkedChanges::applyZoneLink()
 {
-    const float masterPreDelay = rawValue ("masterPreDelay");
-    const float masterReverbTime = rawValue ("masterReverbTime");
+    const float masterPreDelay = current ("masterPreDelay");
+    const float masterReverbTime = current ("masterReverbTime");
 
-    if (rawValue ("zoneLink") > 0.5f)
+    if (current ("zoneLink") > 0.5f)
     {
         const float preDelayMove = masterPreDelay - lastMasterPreDelay;
         const float reverbTimeMove = masterReverbTime - lastMasterReverbTime;
@@ -23,14 +26,14 @@ void HalvornOrielVaultProcessor::applyZoneLink()
                     if (zoneHasSlot (zone, slot))
                     {
                         const auto* id = zoneParameterId (zone, slot);
-                        setParameterValue (id, rawValue (id) + preDelayMove);
+                        write (id, current (id) + preDelayMove);
                     }
 
         if (countsAsMove (reverbTimeMove, 1.0e-5f))
             for (int zone = 0; zone < numZones; ++zone)
             {
                 const auto* id = zoneParameterId (zone, ZoneSlot::decay);
-                setParameterValue (id, rawValue (id) + reverbTimeMove);
+                write (id, current (id) + reverbTimeMove);
             }
     }
 
@@ -38,12 +41,13 @@ void HalvornOrielVaultProcessor::applyZoneLink()
     lastMasterReverbTime = masterReverbTime;
 }
 
-void HalvornOrielVaultProcessor::followSurroundPreDelayLink()
+void LinkedChanges::followSurroundPreDelayLink()
 {
-    const auto* link = parameters.getParameter (zoneParameterId (1, ZoneSlot::preDelayLink));
-    const float left = rawValue (zoneParameterId (1, ZoneSlot::preDelay));
+    // A switch reads on from the middle of its travel.
+    const bool linked = current (zoneParameterId (1, ZoneSlot::preDelayLink)) > 0.5f;
+    const float left = current (zoneParameterId (1, ZoneSlot::preDelay));
 
-    if (link == nullptr || link->getValue() < 0.5f)
+    if (! linked)
     {
         lastSurroundPreDelayL = left;
         return;
@@ -51,7 +55,7 @@ void HalvornOrielVaultProcessor::followSurroundPreDelayLink()
 
     if (std::abs (left - lastSurroundPreDelayL) > 1.0e-4f)
     {
-        setParameterValue (zoneParameterId (1, ZoneSlot::preDelayR), left);
+        write (zoneParameterId (1, ZoneSlot::preDelayR), left);
         lastSurroundPreDelayL = left;
     }
 }

@@ -30,7 +30,6 @@ HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
-    rememberLinkedValues();
     startTimer (timerPeriodMs);
 }
 
@@ -40,13 +39,6 @@ HalvornOrielVaultProcessor::~HalvornOrielVaultProcessor()
 }
 
 const juce::String HalvornOrielVaultProcessor::getName() const { return "Halvorn Oriel Vault"; }
-
-float HalvornOrielVaultProcessor::rawValue (const char* id) const
-{
-    if (auto* value = parameters.getRawParameterValue (id))
-        return value->load (std::memory_order_relaxed);
-    return 0.0f;
-}
 
 OutputLayout HalvornOrielVaultProcessor::layoutForChannelSet (const juce::AudioChannelSet& set)
 {
@@ -80,6 +72,9 @@ void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumEx
     engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
     engine.setSettings (buildEngineSettings());
     setLatencySamples (0);
+    // Audio is about to run: the message thread leaves the rules to it from now on, so the
+    // first blocks of a render follow their changes themselves.
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
 
     meters.sampleRate.store (static_cast<float> (sampleRate));
     meters.channelCount.store (juce::jmax (1, getTotalNumOutputChannels()));
@@ -91,41 +86,44 @@ void HalvornOrielVaultProcessor::releaseResources()
     engine.reset();
 }
 
+// From the values heard now: a preset or link change decided by the audio thread is heard
+// before the message thread has written it into the parameters.
 EngineSettings HalvornOrielVaultProcessor::buildEngineSettings() const
 {
+    auto heard = [this] (const char* id) { return linkedChanges.current (id); };
     EngineSettings s;
 
     for (int zone = 0; zone < numZones; ++zone)
     {
         auto& z = s.zones[zone];
-        z.erLevel = rawValue (zoneParameterId (zone, ZoneSlot::er));
-        z.lateLevel = rawValue (zoneParameterId (zone, ZoneSlot::late));
-        z.preDelayL = rawValue (zoneParameterId (zone, ZoneSlot::preDelay));
-        z.preDelayR = zoneHasSlot (zone, ZoneSlot::preDelayR) ? rawValue (zoneParameterId (zone, ZoneSlot::preDelayR))
+        z.erLevel = heard (zoneParameterId (zone, ZoneSlot::er));
+        z.lateLevel = heard (zoneParameterId (zone, ZoneSlot::late));
+        z.preDelayL = heard (zoneParameterId (zone, ZoneSlot::preDelay));
+        z.preDelayR = zoneHasSlot (zone, ZoneSlot::preDelayR) ? heard (zoneParameterId (zone, ZoneSlot::preDelayR))
                                                              : z.preDelayL;
-        z.decay = rawValue (zoneParameterId (zone, ZoneSlot::decay));
-        z.highCut = rawValue (zoneParameterId (zone, ZoneSlot::highCut));
-        z.lowCut = rawValue (zoneParameterId (zone, ZoneSlot::lowCut));
+        z.decay = heard (zoneParameterId (zone, ZoneSlot::decay));
+        z.highCut = heard (zoneParameterId (zone, ZoneSlot::highCut));
+        z.lowCut = heard (zoneParameterId (zone, ZoneSlot::lowCut));
     }
 
-    s.masterPreDelay = rawValue ("masterPreDelay");
-    s.masterReverbTime = rawValue ("masterReverbTime");
-    s.zoneLink = rawValue ("zoneLink") > 0.5f;
-    s.dryWet = rawValue ("dryWet");
-    s.roomSize = rawValue ("roomSize");
-    s.erCrossfeed = rawValue ("erCrossfeed") * 0.01f;
-    s.lateCrossfeed = rawValue ("lateCrossfeed") * 0.01f;
-    s.outputTrim = rawValue ("outputTrim");
-    s.duckerOn = rawValue ("duckerOn") > 0.5f;
-    s.duckerThreshold = rawValue ("duckerThreshold");
-    s.duckerDepth = rawValue ("duckerDepth");
-    s.duckerRelease = rawValue ("duckerRelease");
-    s.lfeMode = rawValue ("lfeMode") > 0.5f ? 1 : 0;
-    s.bypass = rawValue ("bypass") > 0.5f;
-    s.binauralPreview = rawValue ("binauralPreview") > 0.5f;
-    s.clarityGuard = rawValue ("clarityGuard") > 0.5f;
-    s.clarityThreshold = rawValue ("clarityThreshold");
-    s.clarityDuck = rawValue ("clarityDuck");
+    s.masterPreDelay = heard ("masterPreDelay");
+    s.masterReverbTime = heard ("masterReverbTime");
+    s.zoneLink = heard ("zoneLink") > 0.5f;
+    s.dryWet = heard ("dryWet");
+    s.roomSize = heard ("roomSize");
+    s.erCrossfeed = heard ("erCrossfeed") * 0.01f;
+    s.lateCrossfeed = heard ("lateCrossfeed") * 0.01f;
+    s.outputTrim = heard ("outputTrim");
+    s.duckerOn = heard ("duckerOn") > 0.5f;
+    s.duckerThreshold = heard ("duckerThreshold");
+    s.duckerDepth = heard ("duckerDepth");
+    s.duckerRelease = heard ("duckerRelease");
+    s.lfeMode = heard ("lfeMode") > 0.5f ? 1 : 0;
+    s.bypass = heard ("bypass") > 0.5f;
+    s.binauralPreview = heard ("binauralPreview") > 0.5f;
+    s.clarityGuard = heard ("clarityGuard") > 0.5f;
+    s.clarityThreshold = heard ("clarityThreshold");
+    s.clarityDuck = heard ("clarityDuck");
     return s;
 }
 
@@ -142,6 +140,8 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (numOutputs == 0 || numSamples == 0)
         return;
 
+    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
+    linkedChanges.followOnAudioThread();
     engine.setSettings (buildEngineSettings());
 
     if (meterResetRequested.exchange (false))
@@ -186,6 +186,19 @@ void HalvornOrielVaultProcessor::requestMeterReset()
     meters.c80Db.store (MeterSnapshot::idleC80Db);
     meters.guardGainDb.store (0.0f);
     meters.guardEngaged.store (false);
+}
+
+void HalvornOrielVaultProcessor::timerCallback()
+{
+    const auto blocks = blocksProcessed.load (std::memory_order_relaxed);
+    quietTicks = blocks == blocksAtLastTick ? juce::jmin (quietTicks + 1, quietTicksBeforeAudioCountsAsStopped) : 0;
+    blocksAtLastTick = blocks;
+
+    // While audio runs, the audio thread follows every change at its block; after that the
+    // host is told. With no audio (transport stopped, nothing prepared) this tick does both.
+    if (quietTicks >= quietTicksBeforeAudioCountsAsStopped)
+        linkedChanges.followOnMessageThread();
+    linkedChanges.writeBack();
 }
 
 double HalvornOrielVaultProcessor::getTailLengthSeconds() const { return tailLengthSeconds; }

@@ -3,6 +3,7 @@
 #include "AbSlots.h"
 #include "EngineSettings.h"
 #include "Layout.h"
+#include "LinkedChanges.h"
 #include "MeterSnapshot.h"
 #include "ParameterLayout.h"
 #include "ZoneEngine.h"
@@ -53,20 +54,16 @@ public:
     void requestMeterReset();
     void publishMeters();
 
-    // Factory presets: written into the parameters by the timer when "preset" changes.
-    void applyFactoryPreset (int index);
+    // Whether the values heard now equal factory preset `index` within its tolerances.
     bool presetMatchesParameters (int index) const;
-    // The one way the processor writes a parameter from the message thread.
+    // Writes a parameter from the message thread, limited to its range and snapped.
     void setParameterValue (const juce::String& id, float value);
 
-    // The zone link and the surround pre-delay link, run by the timer after preset tracking.
-    void applyZoneLink();
-    void followSurroundPreDelayLink();
-
-    // A/B recall from the editor's top bar; keeps the timer from taking the recall for user moves.
+    // A/B recall from the editor's top bar; the recall is not taken for user moves.
     void selectAbSlot (int index);
 
-    // One 33 ms tick: preset tracking, then the links.
+    // One 33 ms tick: writes what presets and links changed into the parameters, so the host
+    // records it; while no audio runs it also runs the preset and link rules itself.
     void timerCallback() override;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -80,19 +77,18 @@ public:
 
     static constexpr int minimumEngineBlock = 32;
     static constexpr int timerPeriodMs = 33;
+    // Ticks without any audio block after which the message thread runs the rules itself.
+    static constexpr int quietTicksBeforeAudioCountsAsStopped = 3;
     static constexpr double tailLengthSeconds = 12.5;
 
 private:
-    float rawValue (const char* id) const;
-    bool trackPreset();
-    void rememberLinkedValues();
+    void restoreParametersAndSlots (const juce::ValueTree& tree, const juce::ValueTree& ab);
 
-    std::atomic<bool> applyingPreset { false };
+    LinkedChanges linkedChanges { parameters };
     std::atomic<bool> meterResetRequested { false };
-    int32_t lastPresetIndex = 0;
-    float lastMasterPreDelay = 0.0f;
-    float lastMasterReverbTime = 0.0f;
-    float lastSurroundPreDelayL = 0.0f;
+    std::atomic<uint32_t> blocksProcessed { 0 };
+    uint32_t blocksAtLastTick = 0;
+    int quietTicks = quietTicksBeforeAudioCountsAsStopped;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornOrielVaultProcessor)
 };

@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "LinkedChanges.h"
 #include "PluginProcessor.h"
 
 #include <cmath>
@@ -45,22 +46,14 @@ float zoneTolerance (ZoneSlot slot, float presetValue)
 }
 
 bool isFactoryPreset (int index) { return index >= 0 && index < numFactoryPresets; }
+} // namespace
 
-int32_t truncatedPresetIndex (float rawPreset)
+int32_t LinkedChanges::truncatedPresetIndex (float rawPreset)
 {
     return std::isfinite (rawPreset) ? static_cast<int32_t> (rawPreset) : 0;
 }
-} // namespace
 
-// After construction, a restored state or an A/B recall: the next tick must see these values as
-// unchanged, so it neither re-applies the preset nor carries a master move into the zones.
-void HalvornOrielVaultProcessor::rememberLinkedValues()
-{
-    lastPresetIndex = truncatedPresetIndex (rawValue ("preset"));
-    lastMasterPreDelay = rawValue ("masterPreDelay");
-    lastMasterReverbTime = rawValue ("masterReverbTime");
-    lastSurroundPreDelayL = rawValue ("surroundPreDelayL");
-}
+bool HalvornOrielVaultProcessor::presetMatchesParameters (int index) const { return linkedChanges.presetMatches (index); }
 
 void HalvornOrielVaultProcessor::setParameterValue (const juce::String& id, float value)
 {
@@ -76,39 +69,39 @@ void HalvornOrielVaultProcessor::setParameterValue (const juce::String& id, floa
         p->setValueNotifyingHost (normalised);
 }
 
-void HalvornOrielVaultProcessor::applyFactoryPreset (int index)
+void LinkedChanges::applyFactoryPreset (int index)
 {
     if (! isFactoryPreset (index))
         return;
 
     const auto preset = factoryPresets()[(size_t) index].settings;
-    applyingPreset.exchange (true);
 
-    setParameterValue ("masterPreDelay", preset.masterPreDelay);
-    setParameterValue ("masterReverbTime", preset.masterReverbTime);
-    setParameterValue ("dryWet", preset.dryWet);
-    setParameterValue ("roomSize", preset.roomSize);
-    setParameterValue ("erCrossfeed", preset.erCrossfeed * 100.0f);
-    setParameterValue ("lateCrossfeed", preset.lateCrossfeed * 100.0f);
-    setParameterValue ("outputTrim", preset.outputTrim);
-    setParameterValue ("duckerThreshold", preset.duckerThreshold);
-    setParameterValue ("duckerDepth", preset.duckerDepth);
-    setParameterValue ("duckerRelease", preset.duckerRelease);
-    setParameterValue ("lfeMode", preset.lfeMode == 1 ? 1.0f : 0.0f);
+    write ("masterPreDelay", preset.masterPreDelay);
+    write ("masterReverbTime", preset.masterReverbTime);
+    write ("dryWet", preset.dryWet);
+    write ("roomSize", preset.roomSize);
+    write ("erCrossfeed", preset.erCrossfeed * 100.0f);
+    write ("lateCrossfeed", preset.lateCrossfeed * 100.0f);
+    write ("outputTrim", preset.outputTrim);
+    write ("duckerThreshold", preset.duckerThreshold);
+    write ("duckerDepth", preset.duckerDepth);
+    write ("duckerRelease", preset.duckerRelease);
+    write ("lfeMode", preset.lfeMode == 1 ? 1.0f : 0.0f);
 
     for (int zone = 0; zone < numZones; ++zone)
         for (auto slot : presetZoneSlots)
             if (zoneHasSlot (zone, slot))
-                setParameterValue (zoneParameterId (zone, slot), zoneField (preset.zones[zone], slot));
+                write (zoneParameterId (zone, slot), zoneField (preset.zones[zone], slot));
 
-    lastMasterReverbTime = preset.masterReverbTime;
-    lastSurroundPreDelayL = preset.zones[1].preDelayL;
-    lastMasterPreDelay = preset.masterPreDelay;
-
-    applyingPreset.exchange (false);
+    // The links must see no move caused by the preset. A master or surround pre-delay that the
+    // host moved itself in the same block keeps that move, which is then no link move either.
+    auto presetOrOwn = [this] (const char* id, float presetValue) { return movedOnItsOwn (id) ? current (id) : presetValue; };
+    lastMasterReverbTime = presetOrOwn ("masterReverbTime", preset.masterReverbTime);
+    lastSurroundPreDelayL = presetOrOwn ("surroundPreDelayL", preset.zones[1].preDelayL);
+    lastMasterPreDelay = presetOrOwn ("masterPreDelay", preset.masterPreDelay);
 }
 
-bool HalvornOrielVaultProcessor::presetMatchesParameters (int index) const
+bool LinkedChanges::presetMatches (int index) const
 {
     if (! isFactoryPreset (index))
         return true;
@@ -116,7 +109,7 @@ bool HalvornOrielVaultProcessor::presetMatchesParameters (int index) const
     const auto& preset = factoryPresets()[(size_t) index].settings;
     // Written so that a NaN on either side fails the comparison.
     auto within = [this] (const char* id, float presetValue, float tolerance)
-    { return std::abs (rawValue (id) - presetValue) <= tolerance; };
+    { return std::abs (current (id) - presetValue) <= tolerance; };
 
     if (! (within ("masterPreDelay", preset.masterPreDelay, 0.2f)
            && within ("masterReverbTime", preset.masterReverbTime, 0.02f)
@@ -139,33 +132,19 @@ bool HalvornOrielVaultProcessor::presetMatchesParameters (int index) const
     return true;
 }
 
-// Returns false when a preset is being written and the rest of the tick must wait.
-bool HalvornOrielVaultProcessor::trackPreset()
+// A new choice writes its preset; an edit that leaves the chosen preset turns the choice "Custom".
+void LinkedChanges::trackPreset()
 {
-    if (applyingPreset.load())
-        return false;
-
-    const int32_t selected = truncatedPresetIndex (rawValue ("preset"));
+    const int32_t selected = truncatedPresetIndex (current ("preset"));
 
     if (selected != lastPresetIndex)
     {
         lastPresetIndex = selected;
         applyFactoryPreset (selected);
     }
-    else if (isFactoryPreset (selected) && ! presetMatchesParameters (selected))
+    else if (isFactoryPreset (selected) && ! presetMatches (selected))
     {
-        setParameterValue ("preset", (float) customPresetIndex);
-        lastPresetIndex = customPresetIndex;
+        write ("preset", (float) customPresetIndex);
+        lastPresetIndex = truncatedPresetIndex (current ("preset"));
     }
-
-    return true;
-}
-
-void HalvornOrielVaultProcessor::timerCallback()
-{
-    if (! trackPreset())
-        return;
-
-    applyZoneLink();
-    followSurroundPreDelayLink();
 }

@@ -73,6 +73,7 @@ bool isWellFormedState (const juce::XmlElement& root)
 
 void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    linkedChanges.writeBack(); // the project keeps what is heard
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (abTag), nullptr);
 
@@ -113,6 +114,11 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     uiScale = savedWindowScale (*xml);
 
     tree.removeChild (ab, nullptr);
+    linkedChanges.replaceAll ([&] { restoreParametersAndSlots (tree, ab); });
+}
+
+void HalvornOrielVaultProcessor::restoreParametersAndSlots (const juce::ValueTree& tree, const juce::ValueTree& ab)
+{
     parameters.replaceState (tree);
 
     if (ab.isValid())
@@ -140,11 +146,9 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     }
 
     abSlots.capture (parameters);
-    rememberLinkedValues();
 }
 
 void HalvornOrielVaultProcessor::selectAbSlot (int index)
 {
-    abSlots.select (parameters, index);
-    rememberLinkedValues();
+    linkedChanges.replaceAll ([&] { abSlots.select (parameters, index); });
 }

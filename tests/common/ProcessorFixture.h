@@ -6,9 +6,8 @@
 
 // A processor driven as the host and the user would: parameter moves through the parameter
 // objects, timer ticks called directly instead of waiting for the message loop.
-class ProcessorFixture : public ::testing::Test
+struct DrivenProcessor
 {
-protected:
     HalvornOrielVaultProcessor processor;
 
     juce::RangedAudioParameter& param (const juce::String& id)
@@ -36,4 +35,8 @@ protected:
             values.push_back (p->getValue());
         return values;
     }
+};
+
+class ProcessorFixture : public ::testing::Test, public DrivenProcessor
+{
 };

@@ -272,6 +272,8 @@ TEST_F (HostedVst3, DamagedFrameworkTrailerSizeLeavesEverythingAsItWas)
 {
     auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
     dryWet->setValueNotifyingHost (0.71f);
+    // Already "Custom", so the blocks processed below have no preset choice to update.
+    hostedplugin::findParameter (*plugin, "preset")->setValueNotifyingHost (1.0f);
     const auto good = hostedplugin::componentState (stateOf (*plugin));
     ASSERT_TRUE (stateblobs::hasPrivateDataTrailer (good));
     const auto before = valuesOf (*plugin);

@@ -1,6 +1,8 @@
 #include "FactoryPresets.h"
 #include "ProcessorFixture.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int custom = customPresetIndex;
@@ -200,4 +202,159 @@ TEST_F (ZoneLink, APresetWriteAddsNoLinkOffset)
     EXPECT_FLOAT_EQ (get ("rearPreDelay"), 56.0f);
     EXPECT_FLOAT_EQ (get ("surroundDecay"), 5.6f);
     EXPECT_EQ (get ("preset"), 4.0f);
+}
+
+namespace
+{
+// With audio running, the audio thread carries out presets and links at the block that
+// delivers the change; the message thread (the ticks) only writes the results into the
+// parameters. Ticks that see no block for a while take the rules over again.
+struct PlayingProcessor : DrivenProcessor
+{
+    PlayingProcessor() { processor.prepareToPlay (48000.0, 64); }
+
+    void block()
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    ZoneSettings heard (int zone) { return processor.buildEngineSettings().zones[zone]; }
+};
+
+class AudioThreadFollows : public ::testing::Test, public PlayingProcessor
+{
+};
+
+bool sameZones (const EngineSettings& a, const EngineSettings& b)
+{
+    return std::memcmp (a.zones, b.zones, sizeof (a.zones)) == 0;
+}
+} // namespace
+
+TEST_F (AudioThreadFollows, AMasterMoveIsHeardAtItsBlockAndWrittenBackOnce)
+{
+    set ("masterPreDelay", 28.0f);
+    block();
+    EXPECT_NEAR (heard (0).preDelayL, 28.0f, 1e-4f);
+    EXPECT_NEAR (heard (1).preDelayL, 32.0f, 1e-4f);
+    EXPECT_NEAR (heard (1).preDelayR, 39.0f, 1e-4f);
+    EXPECT_NEAR (heard (2).preDelayL, 42.0f, 1e-4f);
+    EXPECT_NEAR (heard (3).preDelayL, 34.0f, 1e-4f);
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 32.0f) << "the parameters follow at the next tick";
+
+    tick();
+    EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+
+    block();
+    tick (4); // audio has stopped: the ticks run the rules again, and find nothing left to do
+    block();
+    EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+    EXPECT_NEAR (heard (2).preDelayL, 42.0f, 1e-4f);
+}
+
+TEST_F (AudioThreadFollows, GivesTheValuesTheTicksGiveWhenNoAudioRuns)
+{
+    using Moves = std::vector<std::pair<const char*, float>>;
+    const std::vector<std::vector<Moves>> sequences = {
+        { { { "preset", 4.0f } }, { { "masterPreDelay", 60.0f } } },
+        { { { "preset", 1.0f } }, { { "frontHighCut", 16200.0f } }, { { "preset", 2.0f } } },
+        { { { "masterReverbTime", 12.0f } }, { { "masterReverbTime", 2.4f } } },
+        { { { "surroundPreDelayLink", 1.0f } }, { { "surroundPreDelayL", 15.0f } }, { { "masterPreDelay", 28.0f } } },
+        { { { "zoneLink", 0.0f }, { "masterPreDelay", 50.0f } }, { { "zoneLink", 1.0f } }, { { "masterPreDelay", 40.0f } } },
+        { { { "preset", 2.0f } }, { { "preset", (float) custom } }, { { "preset", 3.0f }, { "masterReverbTime", 3.0f } } },
+    };
+
+    for (size_t s = 0; s < sequences.size(); ++s)
+    {
+        PlayingProcessor audio;
+        DrivenProcessor ticksOnly;
+        for (const auto& step : sequences[s])
+        {
+            for (const auto& [id, value] : step)
+            {
+                audio.set (id, value);
+                ticksOnly.set (id, value);
+            }
+            audio.block();
+            ticksOnly.tick();
+            EXPECT_TRUE (sameZones (audio.processor.buildEngineSettings(), ticksOnly.processor.buildEngineSettings()))
+                << "sequence " << s;
+        }
+        audio.tick();
+        EXPECT_EQ (audio.snapshot(), ticksOnly.snapshot()) << "sequence " << s;
+    }
+}
+
+TEST_F (AudioThreadFollows, AZoneControlsOwnMoveWinsOverTheLink)
+{
+    // In the same block as the master move.
+    set ("masterPreDelay", 28.0f);
+    set ("rearPreDelay", 50.0f);
+    block();
+    EXPECT_NEAR (heard (2).preDelayL, 50.0f, 1e-4f);
+    EXPECT_NEAR (heard (0).preDelayL, 28.0f, 1e-4f);
+
+    // After the master move's block, before its write-back.
+    set ("masterPreDelay", 38.0f);
+    block();
+    EXPECT_NEAR (heard (3).preDelayL, 44.0f, 1e-4f);
+    set ("heightPreDelay", 20.0f);
+    tick();
+    block();
+    tick();
+    EXPECT_FLOAT_EQ (get ("heightPreDelay"), 20.0f);
+    EXPECT_FLOAT_EQ (heard (3).preDelayL, 20.0f);
+    EXPECT_NEAR (get ("rearPreDelay"), 60.0f, 1e-4f);
+    EXPECT_NEAR (get ("frontPreDelay"), 38.0f, 1e-4f);
+}
+
+TEST_F (AudioThreadFollows, ARecallReplacesWhatIsPendingAndAddsNoOffset)
+{
+    processor.selectAbSlot (1);
+    set ("masterPreDelay", 28.0f);
+    block(); // B's zones moved by the link, not yet written back
+
+    processor.selectAbSlot (0);
+    block();
+    tick();
+    EXPECT_FLOAT_EQ (heard (2).preDelayL, 32.0f);
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 32.0f);
+
+    processor.selectAbSlot (1); // B was stored with what was heard
+    block();
+    tick();
+    EXPECT_NEAR (heard (2).preDelayL, 42.0f, 1e-4f);
+    EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+}
+
+TEST_F (AudioThreadFollows, ASavedProjectHoldsWhatIsHeard)
+{
+    set ("preset", 4.0f);
+    block();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    DrivenProcessor reopened;
+    reopened.processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    reopened.tick (2);
+    EXPECT_FLOAT_EQ (reopened.get ("rearPreDelay"), 56.0f);
+    EXPECT_EQ (reopened.get ("preset"), 4.0f);
+}
+
+TEST_F (AudioThreadFollows, WhenAudioStopsTheTicksTakeOver)
+{
+    block();
+    set ("preset", 4.0f);
+    tick();
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 32.0f) << "the next block would carry it";
+    tick (3);
+    EXPECT_FLOAT_EQ (get ("rearPreDelay"), 56.0f);
+
+    set ("masterPreDelay", 44.0f); // then audio resumes
+    block();
+    tick();
+    EXPECT_NEAR (get ("rearPreDelay"), 66.0f, 1e-4f) << "carried once";
 }

@@ -89,9 +89,9 @@ private:
 };
 
 // Steady state with every stage busy: all zones, ducker, clarity guard, binaural preview, and
-// settings that move every block so the coefficient update and every glide and fade run too.
-// Returns after counting what `blocks` watched audio callbacks did, the first few warm-up
-// blocks left out.
+// settings that move every block so the coefficient update and every glide and fade run too,
+// with master moves and preset changes that the audio thread follows itself. Returns after
+// counting what `blocks` watched audio callbacks did, the first few warm-up blocks left out.
 void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
 {
     const auto bed = juce::AudioChannelSet::create7point1point4();
@@ -100,6 +100,7 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
     setParameter (processor, "clarityGuard", 1.0f);
     setParameter (processor, "clarityThreshold", 12.0f);
     setParameter (processor, "binauralPreview", 1.0f);
+    setParameter (processor, "surroundPreDelayLink", 1.0f);
 
     juce::AudioBuffer<float> buffer (12, 700); // longer than the prepared block: chunked
     juce::MidiBuffer midi;
@@ -123,6 +124,11 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
             setParameter (processor, "lfeMode", (b / 13) % 2 == 1 ? 1.0f : 0.0f);
             setParameter (processor, "binauralPreview", (b / 11) % 3 == 0 ? 0.0f : 1.0f);
             setParameter (processor, "clarityGuard", (b / 19) % 3 == 0 ? 0.0f : 1.0f);
+            // Presets and links, carried out by the audio thread at the block.
+            setParameter (processor, "masterPreDelay", 10.0f + (float) (b % 30));
+            setParameter (processor, "masterReverbTime", 1.0f + 0.1f * (float) (b % 7));
+            if (b % 10 == 0)
+                setParameter (processor, "preset", (float) ((b / 10) % 6));
 
             watched ([&] { processor.processBlock (buffer, midi); });
         }

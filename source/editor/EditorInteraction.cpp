@@ -25,7 +25,7 @@ void HalvornOrielVaultEditor::wireTopBar()
         processor.selectAbSlot (1);
         topBar.setSelectedSlot (1);
     };
-    topBar.copyButton.onClick = [this] { processor.abSlots.copyToOther (parameters); };
+    topBar.copyButton.onClick = [this] { processor.copyAbSlotToOther(); };
     topBar.detailButton.onClick = [this] { setExpanded (! expanded); };
 }
 

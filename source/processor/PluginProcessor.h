@@ -61,6 +61,8 @@ public:
 
     // A/B recall from the editor's top bar; the recall is not taken for user moves.
     void selectAbSlot (int index);
+    // COPY from the top bar: stores what is heard, pending linked moves included, in the other slot.
+    void copyAbSlotToOther();
 
     // One 33 ms tick: writes what presets and links changed into the parameters, so the host
     // records it; while no audio runs it also runs the preset and link rules itself.

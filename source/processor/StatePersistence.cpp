@@ -152,3 +152,9 @@ void HalvornOrielVaultProcessor::selectAbSlot (int index)
 {
     linkedChanges.replaceAll ([&] { abSlots.select (parameters, index); });
 }
+
+void HalvornOrielVaultProcessor::copyAbSlotToOther()
+{
+    linkedChanges.writeBack();
+    abSlots.copyToOther (parameters);
+}

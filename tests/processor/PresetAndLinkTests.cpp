@@ -330,6 +330,19 @@ TEST_F (AudioThreadFollows, ARecallReplacesWhatIsPendingAndAddsNoOffset)
     EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
 }
 
+TEST_F (AudioThreadFollows, CopyStoresWhatIsHeardBeforeTheWriteBack)
+{
+    set ("masterPreDelay", 28.0f);
+    block(); // the zones moved by the link, not yet written back
+    processor.copyAbSlotToOther();
+
+    processor.selectAbSlot (1);
+    block();
+    tick();
+    EXPECT_NEAR (heard (2).preDelayL, 42.0f, 1e-4f);
+    EXPECT_NEAR (get ("rearPreDelay"), 42.0f, 1e-4f);
+}
+
 TEST_F (AudioThreadFollows, ASavedProjectHoldsWhatIsHeard)
 {
     set ("preset", 4.0f);

@@ -82,9 +82,9 @@ hostedRound() { # side, build folder
         for block in 16 32 64 512; do
             local seconds
             # shellcheck disable=SC2086 # the settings are separate words
-            seconds="$( { /usr/bin/time -f '%U %S' "$2/tools/render/oriel-render" --plugin "$bundle" --noise "$noiseSeconds" \
-                --tail 0 --layout 7.1.4 --block "$block" $sets --quiet --out "$scratch/out.wav" >/dev/null 2>/dev/null; } 2>&1 \
-                | tail -n 1 | awk '{ print $1 + $2 }')"
+            /usr/bin/time -o "$scratch/time" -f '%U %S' "$2/tools/render/oriel-render" --plugin "$bundle" \
+                --noise "$noiseSeconds" --tail 0 --layout 7.1.4 --block "$block" $sets --quiet --out "$scratch/out.wav" >/dev/null
+            seconds="$(awk '{ print $1 + $2 }' "$scratch/time")"
             figures["$1 hosted $name/$block"]+="$(python3 -c "print($noiseSeconds / $seconds)") "
         done
     done

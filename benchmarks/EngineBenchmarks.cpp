@@ -6,15 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Real-time factor of the whole engine: audio seconds processed per CPU second ("realtime_x"),
-// per layout, at 48 kHz in 512-sample blocks. Run with --benchmark_repetitions=5 and read the
-// median. The floor for 7.1.4 is 30 times real time on one core.
+// per layout and host block size, at 48 kHz. Run with --benchmark_repetitions=5 and read the
+// median. The floor for 7.1.4 at 512-sample blocks is 30 times real time on one core.
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int maxBlockSize = 512;
 constexpr int noiseLength = 48000; // one second of input, replayed block by block
 
 std::vector<float> makeNoise (uint32_t seed)
@@ -36,10 +37,11 @@ EngineSettings unchanged (const EngineSettings& s, int) { return s; }
 void runEngine (benchmark::State& state, const EngineSettings& settings, SettingsOfBlock settingsOf = unchanged)
 {
     const auto layout = static_cast<OutputLayout> (state.range (0));
+    const int blockSize = static_cast<int> (state.range (1));
     const int channels = channelCountForLayout (layout);
 
     ZoneEngine engine;
-    engine.prepare (sampleRate, blockSize, layout);
+    engine.prepare (sampleRate, blockSize, layout); // as the processor prepares it: at least 32
     engine.setSettings (settings);
 
     std::vector<std::vector<float>> inputs, buffers;
@@ -47,7 +49,7 @@ void runEngine (benchmark::State& state, const EngineSettings& settings, Setting
     for (int c = 0; c < channels; ++c)
     {
         inputs.push_back (makeNoise (12345u + static_cast<uint32_t> (c) * 7919u));
-        buffers.emplace_back (blockSize);
+        buffers.emplace_back (maxBlockSize);
     }
     for (auto& b : buffers)
         pointers.push_back (b.data());
@@ -67,7 +69,7 @@ void runEngine (benchmark::State& state, const EngineSettings& settings, Setting
 
     const double audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.SetLabel (layoutName (layout));
+    state.SetLabel (std::string (layoutName (layout)) + " block " + std::to_string (blockSize));
 }
 
 // The default factory preset, as a session starts.
@@ -128,8 +130,12 @@ void processLayoutEverythingSweeps (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (processLayout)->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
-BENCHMARK (processLayoutAllFeatures)->Arg (5)->Unit (benchmark::kMicrosecond);
-BENCHMARK (processLayoutEverythingSweeps)->Arg (5)->Unit (benchmark::kMicrosecond);
+// Every layout at 512-sample blocks; 7.1.4 also at the small blocks of low-latency tracking.
+BENCHMARK (processLayout)
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), { 512 } })
+    ->ArgsProduct ({ { 5 }, { 16, 32, 64, 512 } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (processLayoutAllFeatures)->ArgsProduct ({ { 5 }, { 16, 32, 64, 512 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (processLayoutEverythingSweeps)->Args ({ 5, 512 })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@ juce_add_plugin(HalvornOrielVault
 target_sources(HalvornOrielVault PRIVATE
     source/processor/AbSlots.cpp
     source/processor/GuardedXml.cpp
+    source/processor/HeardSettings.cpp
     source/processor/LinkedChanges.cpp
     source/processor/ParameterLayout.cpp
     source/processor/ParameterLinks.cpp

@@ -111,6 +111,18 @@ float LinkedChanges::current (const char* id) const
     return p != nullptr ? valueOf (*p) : 0.0f;
 }
 
+int LinkedChanges::handleOf (const char* id) const
+{
+    const auto* p = find (id);
+    return p != nullptr ? p->index : -1;
+}
+
+float LinkedChanges::current (int handle) const
+{
+    const auto* p = handle >= 0 && (size_t) handle < table.size() ? table[(size_t) handle].get() : nullptr;
+    return p != nullptr ? valueOf (*p) : 0.0f;
+}
+
 bool LinkedChanges::movedOnItsOwn (const char* id) const
 {
     const auto* p = find (id);

@@ -58,6 +58,11 @@ public:
     // A parameter that does not exist reads 0.
     float current (const char* id) const;
 
+    // A parameter looked up by its ID once, so that a block reads what it hears without a
+    // search by name; -1 for an ID that names no parameter, which reads 0.
+    int handleOf (const char* id) const;
+    float current (int handle) const;
+
     // Whether the values heard now equal factory preset `index` within its tolerances; true for
     // an index outside the factory presets.
     bool presetMatches (int index) const;

@@ -88,44 +88,7 @@ void HalvornOrielVaultProcessor::releaseResources()
 
 // From the values heard now: a preset or link change decided by the audio thread is heard
 // before the message thread has written it into the parameters.
-EngineSettings HalvornOrielVaultProcessor::buildEngineSettings() const
-{
-    auto heard = [this] (const char* id) { return linkedChanges.current (id); };
-    EngineSettings s;
-
-    for (int zone = 0; zone < numZones; ++zone)
-    {
-        auto& z = s.zones[zone];
-        z.erLevel = heard (zoneParameterId (zone, ZoneSlot::er));
-        z.lateLevel = heard (zoneParameterId (zone, ZoneSlot::late));
-        z.preDelayL = heard (zoneParameterId (zone, ZoneSlot::preDelay));
-        z.preDelayR = zoneHasSlot (zone, ZoneSlot::preDelayR) ? heard (zoneParameterId (zone, ZoneSlot::preDelayR))
-                                                             : z.preDelayL;
-        z.decay = heard (zoneParameterId (zone, ZoneSlot::decay));
-        z.highCut = heard (zoneParameterId (zone, ZoneSlot::highCut));
-        z.lowCut = heard (zoneParameterId (zone, ZoneSlot::lowCut));
-    }
-
-    s.masterPreDelay = heard ("masterPreDelay");
-    s.masterReverbTime = heard ("masterReverbTime");
-    s.zoneLink = heard ("zoneLink") > 0.5f;
-    s.dryWet = heard ("dryWet");
-    s.roomSize = heard ("roomSize");
-    s.erCrossfeed = heard ("erCrossfeed") * 0.01f;
-    s.lateCrossfeed = heard ("lateCrossfeed") * 0.01f;
-    s.outputTrim = heard ("outputTrim");
-    s.duckerOn = heard ("duckerOn") > 0.5f;
-    s.duckerThreshold = heard ("duckerThreshold");
-    s.duckerDepth = heard ("duckerDepth");
-    s.duckerRelease = heard ("duckerRelease");
-    s.lfeMode = heard ("lfeMode") > 0.5f ? 1 : 0;
-    s.bypass = heard ("bypass") > 0.5f;
-    s.binauralPreview = heard ("binauralPreview") > 0.5f;
-    s.clarityGuard = heard ("clarityGuard") > 0.5f;
-    s.clarityThreshold = heard ("clarityThreshold");
-    s.clarityDuck = heard ("clarityDuck");
-    return s;
-}
+EngineSettings HalvornOrielVaultProcessor::buildEngineSettings() const { return heardSettings.read(); }
 
 void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -144,7 +107,8 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     linkedChanges.followOnAudioThread();
     engine.setSettings (buildEngineSettings());
 
-    if (meterResetRequested.exchange (false))
+    // Looked at before it is taken: the exchange locks the bus, the plain read does not.
+    if (meterResetRequested.load (std::memory_order_relaxed) && meterResetRequested.exchange (false))
         engine.resetMeters();
 
     // Never hand the engine more channels than the buffer really has.
@@ -166,18 +130,21 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     publishMeters();
 }
 
+// Each field is read on its own (see MeterSnapshot), so plain stores with no ordering do: on
+// small blocks the ordered ones cost more than the copy itself.
 void HalvornOrielVaultProcessor::publishMeters()
 {
+    constexpr auto relaxed = std::memory_order_relaxed;
     const auto& m = engine.getMeters();
     for (int zone = 0; zone < 4; ++zone)
-        meters.zoneWetPercent[zone].store (m.zoneWetPercent[zone]);
-    meters.c80Db.store (m.c80Db);
-    meters.guardGainDb.store (m.guardGainDb);
-    meters.guardEngaged.store (m.guardEngaged);
-    meters.binauralActive.store (m.binauralActive);
-    meters.channelCount.store (m.channelCount);
-    meters.layoutCode.store (m.layoutCode);
-    meters.sampleRate.store (static_cast<float> (engine.getSampleRate()));
+        meters.zoneWetPercent[zone].store (m.zoneWetPercent[zone], relaxed);
+    meters.c80Db.store (m.c80Db, relaxed);
+    meters.guardGainDb.store (m.guardGainDb, relaxed);
+    meters.guardEngaged.store (m.guardEngaged, relaxed);
+    meters.binauralActive.store (m.binauralActive, relaxed);
+    meters.channelCount.store (m.channelCount, relaxed);
+    meters.layoutCode.store (m.layoutCode, relaxed);
+    meters.sampleRate.store (static_cast<float> (engine.getSampleRate()), relaxed);
 }
 
 void HalvornOrielVaultProcessor::requestMeterReset()

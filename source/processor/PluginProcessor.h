@@ -2,6 +2,7 @@
 
 #include "AbSlots.h"
 #include "EngineSettings.h"
+#include "HeardSettings.h"
 #include "Layout.h"
 #include "LinkedChanges.h"
 #include "MeterSnapshot.h"
@@ -87,6 +88,7 @@ private:
     void restoreParametersAndSlots (const juce::ValueTree& tree, const juce::ValueTree& ab);
 
     LinkedChanges linkedChanges { parameters };
+    const HeardSettings heardSettings { linkedChanges };
     std::atomic<bool> meterResetRequested { false };
     std::atomic<uint32_t> blocksProcessed { 0 };
     uint32_t blocksAtLastTick = 0;

@@ -72,17 +72,34 @@ build-engine/benchmarks/engine_benchmarks --benchmark_repetitions=5 --benchmark_
     --benchmark_format=json --benchmark_out="$work/benchmark.json" --benchmark_out_format=json > /dev/null
 cpu_table="$work/cpu.md"
 cpu_model=$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true)
+# The medians, each with its benchmark, layout code and host block size from its run name.
+medians='.benchmarks[] | select(.aggregate_name == "median")
+    | . + { bench: (.run_name | split("/")[0]), layout: (.run_name | split("/")[1] | tonumber),
+            block: (.run_name | split("/")[2] | tonumber) }'
+factor='(.realtime_x | round | tostring) + " ×"'
+share='((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . else . + ".0" end) + " %"'
 {
     echo "| Layout | Channels | Real-time factor | Share of one core per instance |"
     echo "|---|---|---|---|"
-    jq -r '
-        .benchmarks[] | select(.aggregate_name == "median")
-        | [ (if (.name | startswith("processLayoutAllFeatures")) then .label + ", Cathedral Space with clarity guard and binaural preview on" else .label end),
-            ({"Mono": 1, "Stereo": 2, "5.1": 6, "7.1": 8, "7.1.2": 10, "7.1.4": 12}[.label] | tostring),
-            ((.realtime_x | round | tostring) + " ×"),
-            ((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . else . + ".0" end) + " %" ]
+    jq -r "$medians"' | select(.block == 512)
+        | [ ({"processLayout": (.label | split(" block")[0]),
+              "processLayoutAllFeatures": "7.1.4, Cathedral Space with clarity guard and binaural preview on",
+              "processLayoutEverythingSweeps": "7.1.4, the same with every continuous control moving at once"}[.bench]),
+            ([1, 2, 6, 8, 10, 12][.layout] | tostring),
+            '"$factor"', '"$share"' ]
         | "| " + join(" | ") + " |"
     ' "$work/benchmark.json"
+    echo
+    echo "Smaller host buffers, 7.1.4 (the reverb alone; the host's own work per buffer comes on top):"
+    echo
+    echo "| Buffer (samples) | Default preset | Cathedral Space with clarity guard and binaural preview on |"
+    echo "|---|---|---|"
+    jq -r --slurp "[ .[0] | $medians | select(.layout == 5 and .bench != \"processLayoutEverythingSweeps\") ]
+        | group_by(.block)[]
+        | \"| \" + (.[0].block | tostring) + \" | \"
+          + (map(select(.bench == \"processLayout\"))[0] | $factor) + \" | \"
+          + (map(select(.bench == \"processLayoutAllFeatures\"))[0] | $factor) + \" |\"
+    " "$work/benchmark.json"
     echo
     echo "Measured on: ${cpu_model:-unknown processor}, $(date -u +%Y-%m-%d)."
 } > "$cpu_table"

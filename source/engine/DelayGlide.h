@@ -56,16 +56,19 @@ inline double readCubic (const float* buffer, int mask, double position) noexcep
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-// The same for two reads side by side (two memories, or one twice); positions are not negative.
+// The same for two reads side by side (two memories, or one twice); positions are not negative
+// and below the ring size plus one. Each memory holds a wrap guard of at least three samples
+// (see FloatRing), up to date, so that the four neighbours are one straight load; the masked
+// start gives exactly the samples the masked single reads take.
+static constexpr int cubicPairGuard = 3;
 inline DoublePair readCubicPair (const float* buffer0, const float* buffer1, int mask, DoublePair position) noexcept
 {
     const IntPair whole = position.truncate();
     const DoublePair t = position - DoublePair::fromInts (whole);
-    const int i0 = whole.lane0(), i1 = whole.lane1();
-    const DoublePair xm1 (buffer0[(i0 - 1) & mask], buffer1[(i1 - 1) & mask]);
-    const DoublePair x0 (buffer0[i0 & mask], buffer1[i1 & mask]);
-    const DoublePair x1 (buffer0[(i0 + 1) & mask], buffer1[(i1 + 1) & mask]);
-    const DoublePair x2 (buffer0[(i0 + 2) & mask], buffer1[(i1 + 2) & mask]);
+    const IntPair first = (whole + -1) & mask;
+    DoublePair x[4]; // the neighbours at -1, 0, 1 and 2
+    DoublePair::loadFourNeighbours (buffer0 + first.lane0(), buffer1 + first.lane1(), x);
+    const DoublePair xm1 = x[0], x0 = x[1], x1 = x[2], x2 = x[3];
     const DoublePair half (0.5), third (1.0 / 3.0), sixth (1.0 / 6.0);
     const DoublePair c1 = x1 - xm1 * third - x0 * half - x2 * sixth;
     const DoublePair c2 = (xm1 + x1) * half - x0;

@@ -54,6 +54,17 @@ struct DoublePair
         first = _mm_cvtps_pd (mixed);
         second = _mm_cvtps_pd (_mm_movehl_ps (mixed, mixed));
     }
+    // The four floats from p0 and from p1, widened and paired: out[k] = (p0[k], p1[k]).
+    static void loadFourNeighbours (const float* p0, const float* p1, DoublePair* out) noexcept
+    {
+        const __m128 x0 = _mm_loadu_ps (p0);
+        const __m128 x1 = _mm_loadu_ps (p1);
+        const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpackhi_ps (x0, x1);
+        out[0] = _mm_cvtps_pd (low);
+        out[1] = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+        out[2] = _mm_cvtps_pd (high);
+        out[3] = _mm_cvtps_pd (_mm_movehl_ps (high, high));
+    }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
@@ -142,6 +153,11 @@ struct DoublePair
     {
         first = { p0[0], p1[0] };
         second = { p0[1], p1[1] };
+    }
+    static void loadFourNeighbours (const float* p0, const float* p1, DoublePair* out) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = { p0[k], p1[k] };
     }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
     double lane0() const noexcept { return a; }

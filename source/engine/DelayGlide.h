@@ -67,7 +67,9 @@ inline DoublePair readCubicPair (const float* buffer0, const float* buffer1, int
     const DoublePair t = position - DoublePair::fromInts (whole);
     const IntPair first = (whole + -1) & mask;
     DoublePair x[4]; // the neighbours at -1, 0, 1 and 2
-    DoublePair::loadFourNeighbours (buffer0 + first.lane0(), buffer1 + first.lane1(), x);
+    uint32_t first0, first1;
+    first.nonNegativeLanes (first0, first1);
+    DoublePair::loadFourNeighbours (buffer0 + first0, buffer1 + first1, x);
     const DoublePair xm1 = x[0], x0 = x[1], x1 = x[2], x2 = x[3];
     const DoublePair half (0.5), third (1.0 / 3.0), sixth (1.0 / 6.0);
     const DoublePair c1 = x1 - xm1 * third - x0 * half - x2 * sixth;

@@ -24,6 +24,18 @@ struct IntPair
 
     int lane0() const noexcept { return _mm_cvtsi128_si32 (v); }
     int lane1() const noexcept { return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 1)); }
+    // Both lanes, where neither is negative (indices): one move out of the register, not two.
+    void nonNegativeLanes (uint32_t& a, uint32_t& b) const noexcept
+    {
+    #if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+        const auto both = static_cast<uint64_t> (_mm_cvtsi128_si64 (v));
+        a = static_cast<uint32_t> (both);
+        b = static_cast<uint32_t> (both >> 32);
+    #else
+        a = static_cast<uint32_t> (lane0());
+        b = static_cast<uint32_t> (lane1());
+    #endif
+    }
     IntPair operator& (int m) const noexcept { return { _mm_and_si128 (v, _mm_set1_epi32 (m)) }; }
     IntPair operator+ (int m) const noexcept { return { _mm_add_epi32 (v, _mm_set1_epi32 (m)) }; }
     bool operator== (IntPair o) const noexcept { return (_mm_movemask_epi8 (_mm_cmpeq_epi32 (v, o.v)) & 0xFF) == 0xFF; }
@@ -132,6 +144,11 @@ struct IntPair
 
     int lane0() const noexcept { return a; }
     int lane1() const noexcept { return b; }
+    void nonNegativeLanes (uint32_t& x, uint32_t& y) const noexcept
+    {
+        x = static_cast<uint32_t> (a);
+        y = static_cast<uint32_t> (b);
+    }
     IntPair operator& (int m) const noexcept { return { a & m, b & m }; }
     IntPair operator+ (int m) const noexcept { return { a + m, b + m }; }
     bool operator== (IntPair o) const noexcept { return a == o.a && b == o.b; }

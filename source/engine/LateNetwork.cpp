@@ -252,7 +252,9 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
                 const IntPair whole = position.truncate();
                 const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
                 DoublePair a, b;
-                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                uint32_t at0, at1;
+                at.nonNegativeLanes (at0, at1);
+                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
                 lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
 
                 phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
@@ -400,7 +402,9 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
                 const IntPair whole = position.truncate();
                 const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
                 DoublePair a, b;
-                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                uint32_t at0, at1;
+                at.nonNegativeLanes (at0, at1);
+                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
                 lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
             }
             phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);

@@ -56,11 +56,12 @@ inline double readCubic (const float* buffer, int mask, double position) noexcep
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
+// The wrap guard (see FloatRing) a memory read by readCubicPair must hold, kept up to date.
+inline constexpr int cubicPairGuard = 3;
+
 // The same for two reads side by side (two memories, or one twice); positions are not negative
-// and below the ring size plus one. Each memory holds a wrap guard of at least three samples
-// (see FloatRing), up to date, so that the four neighbours are one straight load; the masked
-// start gives exactly the samples the masked single reads take.
-static constexpr int cubicPairGuard = 3;
+// and at most the ring size. The four neighbours come in one straight load from the masked
+// first one, running into the guard: exactly the samples the masked single reads take.
 inline DoublePair readCubicPair (const float* buffer0, const float* buffer1, int mask, DoublePair position) noexcept
 {
     const IntPair whole = position.truncate();

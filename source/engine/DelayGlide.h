@@ -56,16 +56,22 @@ inline double readCubic (const float* buffer, int mask, double position) noexcep
     return ((c3 * t + c2) * t + c1) * t + x0;
 }
 
-// The same for two reads side by side (two memories, or one twice); positions are not negative.
+// The wrap guard (see FloatRing) a memory read by readCubicPair must hold, kept up to date.
+inline constexpr int cubicPairGuard = 3;
+
+// The same for two reads side by side (two memories, or one twice); positions are not negative
+// and at most the ring size. The four neighbours come in one straight load from the masked
+// first one, running into the guard: exactly the samples the masked single reads take.
 inline DoublePair readCubicPair (const float* buffer0, const float* buffer1, int mask, DoublePair position) noexcept
 {
     const IntPair whole = position.truncate();
     const DoublePair t = position - DoublePair::fromInts (whole);
-    const int i0 = whole.lane0(), i1 = whole.lane1();
-    const DoublePair xm1 (buffer0[(i0 - 1) & mask], buffer1[(i1 - 1) & mask]);
-    const DoublePair x0 (buffer0[i0 & mask], buffer1[i1 & mask]);
-    const DoublePair x1 (buffer0[(i0 + 1) & mask], buffer1[(i1 + 1) & mask]);
-    const DoublePair x2 (buffer0[(i0 + 2) & mask], buffer1[(i1 + 2) & mask]);
+    const IntPair first = (whole + -1) & mask;
+    DoublePair x[4]; // the neighbours at -1, 0, 1 and 2
+    uint32_t first0, first1;
+    first.nonNegativeLanes (first0, first1);
+    DoublePair::loadFourNeighbours (buffer0 + first0, buffer1 + first1, x);
+    const DoublePair xm1 = x[0], x0 = x[1], x1 = x[2], x2 = x[3];
     const DoublePair half (0.5), third (1.0 / 3.0), sixth (1.0 / 6.0);
     const DoublePair c1 = x1 - xm1 * third - x0 * half - x2 * sixth;
     const DoublePair c2 = (xm1 + x1) * half - x0;

@@ -24,6 +24,18 @@ struct IntPair
 
     int lane0() const noexcept { return _mm_cvtsi128_si32 (v); }
     int lane1() const noexcept { return _mm_cvtsi128_si32 (_mm_shuffle_epi32 (v, 1)); }
+    // Both lanes, where neither is negative (indices): one move out of the register, not two.
+    void nonNegativeLanes (uint32_t& a, uint32_t& b) const noexcept
+    {
+    #if defined(__x86_64__) || defined(_M_X64) || defined(_M_AMD64)
+        const auto both = static_cast<uint64_t> (_mm_cvtsi128_si64 (v));
+        a = static_cast<uint32_t> (both);
+        b = static_cast<uint32_t> (both >> 32);
+    #else
+        a = static_cast<uint32_t> (lane0());
+        b = static_cast<uint32_t> (lane1());
+    #endif
+    }
     IntPair operator& (int m) const noexcept { return { _mm_and_si128 (v, _mm_set1_epi32 (m)) }; }
     IntPair operator+ (int m) const noexcept { return { _mm_add_epi32 (v, _mm_set1_epi32 (m)) }; }
     bool operator== (IntPair o) const noexcept { return (_mm_movemask_epi8 (_mm_cmpeq_epi32 (v, o.v)) & 0xFF) == 0xFF; }
@@ -53,6 +65,17 @@ struct DoublePair
         const __m128 mixed = _mm_unpacklo_ps (x0, x1);
         first = _mm_cvtps_pd (mixed);
         second = _mm_cvtps_pd (_mm_movehl_ps (mixed, mixed));
+    }
+    // The four floats from p0 and from p1, widened and paired: out[k] = (p0[k], p1[k]).
+    static void loadFourNeighbours (const float* p0, const float* p1, DoublePair* out) noexcept
+    {
+        const __m128 x0 = _mm_loadu_ps (p0);
+        const __m128 x1 = _mm_loadu_ps (p1);
+        const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpackhi_ps (x0, x1);
+        out[0] = _mm_cvtps_pd (low);
+        out[1] = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+        out[2] = _mm_cvtps_pd (high);
+        out[3] = _mm_cvtps_pd (_mm_movehl_ps (high, high));
     }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
@@ -121,6 +144,11 @@ struct IntPair
 
     int lane0() const noexcept { return a; }
     int lane1() const noexcept { return b; }
+    void nonNegativeLanes (uint32_t& x, uint32_t& y) const noexcept
+    {
+        x = static_cast<uint32_t> (a);
+        y = static_cast<uint32_t> (b);
+    }
     IntPair operator& (int m) const noexcept { return { a & m, b & m }; }
     IntPair operator+ (int m) const noexcept { return { a + m, b + m }; }
     bool operator== (IntPair o) const noexcept { return a == o.a && b == o.b; }
@@ -142,6 +170,11 @@ struct DoublePair
     {
         first = { p0[0], p1[0] };
         second = { p0[1], p1[1] };
+    }
+    static void loadFourNeighbours (const float* p0, const float* p1, DoublePair* out) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = { p0[k], p1[k] };
     }
     void store (double* p) const noexcept { p[0] = a; p[1] = b; }
     double lane0() const noexcept { return a; }

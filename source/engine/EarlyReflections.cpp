@@ -169,8 +169,11 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
 void EarlyReflectionBank::processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept
 {
     // Sample by sample: the write, then every tap at its time for this sample's room scale,
-    // read between four neighbours, two taps side by side.
+    // read between four neighbours, two taps side by side. The reads take their neighbours
+    // straight past the ring's end, so the guard is kept as each sample is written.
+    static_assert (maxSpan + 1 >= cubicPairGuard);
     float* buffer = ch.ring.data();
+    float* guard = buffer + ch.ring.size();
     const int mask = ch.ring.getMask();
     const int start = ch.ring.getWritePosition();
     const double samplesPerMs = 0.001 * sampleRate;
@@ -187,17 +190,26 @@ void EarlyReflectionBank::processGlidingSpan (EarlyReflectionChannel& ch, const 
     int position = start;
     for (int j = 0; j < n; ++j)
     {
-        buffer[position] = flushTiny (in[j], delayMemoryFloor);
+        const float x = flushTiny (in[j], delayMemoryFloor);
+        buffer[position] = x;
+        if (position < cubicPairGuard)
+            guard[position] = x;
         position = (position + 1) & mask;
         const DoublePair scale (scaleAt[j]), written (static_cast<double> (position));
-        DoublePair sums[2]; // two chains of sums, so that the taps overlap
-        for (int q = 0; q < tapPairs; ++q)
-        {
+        auto tapPair = [&] (int q) noexcept {
             const DoublePair delay = DoublePair::min (DoublePair::max (unscaled[q] * scale, shortest), longest) + one;
             const DoublePair p = DoublePair::addWhereNegative (written - delay, ringSize);
-            sums[q & 1] = sums[q & 1] + gain[q] * readCubicPair (buffer, buffer, mask, p);
+            return gain[q] * readCubicPair (buffer, buffer, mask, p);
+        };
+        // Two chains of sums (even and odd tap pairs), kept in registers so that the taps overlap.
+        static_assert (tapPairs % 2 == 0);
+        DoublePair evenSum, oddSum;
+        for (int q = 0; q < tapPairs; q += 2)
+        {
+            evenSum = evenSum + tapPair (q);
+            oddSum = oddSum + tapPair (q + 1);
         }
-        const DoublePair sum = sums[0] + sums[1];
+        const DoublePair sum = evenSum + oddSum;
         out[j] = static_cast<float> (sum.lane0() + sum.lane1());
     }
     ch.ring.keepWrapGuard (start, n);

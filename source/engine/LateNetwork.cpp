@@ -1,6 +1,7 @@
 #include "LateNetwork.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -60,7 +61,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
-        line.ring.prepare (required, 1); // each read takes two neighbours at once
+        line.ring.prepare (required, cubicPairGuard); // a read takes its neighbours at once
         line.unitLength = sampleRate * baseLineLengths[k] / 48000.0 * zoneLengthScale (zoneIndex);
     }
     // The room scale moves so that the longest line changes by at most maxLengthRate per sample.
@@ -251,7 +252,9 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
                 const IntPair whole = position.truncate();
                 const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
                 DoublePair a, b;
-                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                uint32_t at0, at1;
+                at.nonNegativeLanes (at0, at1);
+                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
                 lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
 
                 phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
@@ -359,8 +362,8 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
     const double size = static_cast<double> (lines[0].ring.size());
     const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
     const DoublePair shortestLine (16.0), longestLine (size - 8.0);
-    for (int q = 0; q < numPairs; ++q)
-    {
+    auto readPair = [&] (int q, auto lengthsMoving) noexcept {
+        constexpr bool moving = decltype (lengthsMoving)::value;
         auto& line0 = lines[idx (2 * q)];
         auto& line1 = lines[idx (2 * q + 1)];
         const float* buffer0 = line0.ring.data();
@@ -370,18 +373,27 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
         const DoublePair standing (line0.currentDelay, line1.currentDelay);
         const DoublePair unit (line0.unitLength, line1.unitLength);
         const DoublePair rate (line0.lfoRate, line1.lfoRate);
+        // The table segment is looked up only when it changes, as in a settled span.
+        IntPair segment = IntPair::of (-1, -1);
+        DoublePair t0, slope;
         for (int j = 0; j < n; ++j)
         {
             const DoublePair p = phase * tableSize;
             const IntPair i = p.truncate();
-            const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
-            const DoublePair t0 (table[idx (i0.lane0())], table[idx (i0.lane1())]);
-            const DoublePair slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+            if (i != segment)
+            {
+                segment = i;
+                const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+                t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+                slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+            }
             const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
-            const DoublePair centre = lengthsMove ? DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine) : standing;
+            DoublePair centre = standing;
+            if constexpr (moving)
+                centre = DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine);
             const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
             const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
-            if (lengthsMove)
+            if constexpr (moving)
             {
                 lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
             }
@@ -390,13 +402,22 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
                 const IntPair whole = position.truncate();
                 const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
                 DoublePair a, b;
-                DoublePair::loadNeighbours (buffer0 + at.lane0(), buffer1 + at.lane1(), a, b);
+                uint32_t at0, at1;
+                at.nonNegativeLanes (at0, at1);
+                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
                 lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
             }
             phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
         }
         line0.lfoPhase = phase.lane0();
         line1.lfoPhase = phase.lane1();
+    };
+    for (int q = 0; q < numPairs; ++q)
+    {
+        if (lengthsMove)
+            readPair (q, std::true_type {});
+        else
+            readPair (q, std::false_type {});
     }
 
     // Lengths, gains and damping at the span's end; gains and damping move sample by sample.

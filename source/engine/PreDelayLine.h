@@ -82,8 +82,11 @@ public:
             const DoublePair p = DoublePair::addWhereNegative (DoublePair (positionX, positionY) - clamped, ringSize);
             const IntPair i = p.truncate();
             const IntPair at = i & mask, next = (i + 1) & mask;
-            const DoublePair a (bufferX[at.lane0()], bufferY[at.lane1()]);
-            const DoublePair b (bufferX[next.lane0()], bufferY[next.lane1()]);
+            uint32_t atX, atY, nextX, nextY;
+            at.nonNegativeLanes (atX, atY);
+            next.nonNegativeLanes (nextX, nextY);
+            const DoublePair a (bufferX[atX], bufferY[atY]);
+            const DoublePair b (bufferX[nextX], bufferY[nextY]);
             sink (j, a + (b - a) * (p - DoublePair::fromInts (i)));
         }
         x.ring.setWritePosition (positionX);

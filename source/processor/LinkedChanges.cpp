@@ -142,12 +142,27 @@ void LinkedChanges::write (const char* id, float value)
     if (std::abs (normalisedValueOf (*p) - normalised) > 1.0e-6f)
     {
         p->pendingNormalised.store (normalised);
-        stepDue = true;
+        stepDue.store (true, std::memory_order_relaxed);
     }
+}
+
+// Nothing moved since the previous step and it wrote nothing: a step would change nothing.
+bool LinkedChanges::nothingToFollow() const noexcept
+{
+    return ! stepDue.load (std::memory_order_relaxed)
+           && changeCount.load (std::memory_order_relaxed) == changeCountAtLastStep.load (std::memory_order_relaxed);
 }
 
 void LinkedChanges::followOnAudioThread()
 {
+    // Most blocks: three relaxed loads, no exchange. Deciding without `stepping` is safe: these
+    // are atomics, and the block reads nothing on the strength of the answer that is not an
+    // atomic of its own (pending and raw values), so no ordering is needed. A step or bulk write
+    // of the message thread running meanwhile is at worst followed one block later, as when the
+    // exchange below finds `stepping` taken; a move arriving after the loads leaves the counts
+    // unequal (or the step it makes leaves `stepDue` set), so the next block follows it.
+    if (nothingToFollow())
+        return;
     if (stepping.exchange (true, std::memory_order_acquire))
         return; // a bulk write of the message thread is under way: this block hears what is pending
 
@@ -165,10 +180,10 @@ void LinkedChanges::step()
 {
     // Nothing moved since the previous step and it wrote nothing: the rules would change nothing.
     const auto changes = changeCount.load();
-    if (changes == changeCountAtLastStep && ! stepDue)
+    if (changes == changeCountAtLastStep.load (std::memory_order_relaxed) && ! stepDue.load (std::memory_order_relaxed))
         return;
-    changeCountAtLastStep = changes;
-    stepDue = false;
+    changeCountAtLastStep.store (changes, std::memory_order_relaxed);
+    stepDue.store (false, std::memory_order_relaxed);
 
     takeOwnMoves();
     retireWrittenValues();
@@ -224,7 +239,7 @@ void LinkedChanges::rememberCurrentValues()
     for (auto& p : table)
         if (p != nullptr)
             p->ownMovesSeen.store (p->ownMoves.load());
-    stepDue = true; // the next step still checks whether the preset matches
+    stepDue.store (true, std::memory_order_relaxed); // the next step still checks whether the preset matches
 }
 
 void LinkedChanges::writeBack()

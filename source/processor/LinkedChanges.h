@@ -104,8 +104,12 @@ private:
 
     std::atomic<bool> stepping { false };
     std::atomic<uint32_t> changeCount { 0 };
-    uint32_t changeCountAtLastStep = 0;
-    bool stepDue = true; // the previous step wrote something: the next one checks its results
+    // Written only by the step that holds `stepping`; atomic so that the audio thread can look
+    // at them without taking `stepping` and skip a block in which nothing moved.
+    std::atomic<uint32_t> changeCountAtLastStep { 0 };
+    std::atomic<bool> stepDue { true }; // the previous step wrote something: the next one checks its results
+
+    bool nothingToFollow() const noexcept;
 
     // Which write-back is under way, so its own change notification is not taken for a move.
     std::atomic<int> writingBackIndex { -1 };

@@ -1,3 +1,4 @@
+#include "DelayGlide.h"
 #include "EngineTestSupport.h"
 #include "FactoryPresets.h"
 
@@ -277,4 +278,32 @@ TEST (ControlMotion, GlidesEndOnExactlyTheSettledValues)
         EXPECT_TRUE (moved.getPreDelayLine (c).isSettled()) << c;
         EXPECT_EQ (moved.getPreDelayLine (c).getCurrentDelay(), fresh.getPreDelayLine (c).getCurrentDelay()) << c;
     }
+}
+
+// Moving delay reads take two taps' four neighbours each as one straight load past the ring's
+// end: every position, also those whose neighbours wrap, must read exactly what the masked
+// single read takes.
+TEST (ControlMotion, PairedCubicReadsEqualMaskedSingleReadsAcrossTheWrap)
+{
+    FloatRing ring;
+    ring.prepare (64, cubicPairGuard);
+    const int size = ring.size();
+    float* buffer = ring.data();
+    uint32_t state = 7u;
+    for (int i = 0; i < size; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        buffer[i] = static_cast<float> (static_cast<int32_t> (state >> 8)) * 1.0e-7f;
+    }
+    ring.keepWrapGuard (0, size);
+
+    const double last = static_cast<double> (size);
+    const double positions[] = { 0.0, 0.25, 0.999, 1.0, 1.5, 17.75, last - 3.5, last - 2.0, last - 1.25, last - 0.5, std::nextafter (last, 0.0), last };
+    for (double p : positions)
+        for (double other : { 0.5, last - 0.75 })
+        {
+            const DoublePair both = readCubicPair (buffer, buffer, ring.getMask(), DoublePair (p, other));
+            EXPECT_EQ (both.lane0(), readCubic (buffer, ring.getMask(), p)) << "position " << p;
+            EXPECT_EQ (both.lane1(), readCubic (buffer, ring.getMask(), other)) << "position " << other;
+        }
 }

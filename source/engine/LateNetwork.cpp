@@ -201,10 +201,8 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         return;
     }
 
-    const auto& table = sineTable();
     const int mask = lines[0].ring.getMask();
     const int start = lines[0].ring.getWritePosition();
-    const double size = static_cast<double> (lines[0].ring.size());
 
     // Every line shares the ring size, hence the write position of each sample.
     for (int j = 0; j < n; ++j)
@@ -217,51 +215,8 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     }
     else
     {
-        const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
         for (int q = 0; q < numPairs; ++q)
-        {
-            auto& line0 = lines[idx (2 * q)];
-            auto& line1 = lines[idx (2 * q + 1)];
-            const float* buffer0 = line0.ring.data();
-            const float* buffer1 = line1.ring.data();
-
-            // Within a span the phase moves by less than one table step, so the table segment is
-            // looked up only when it changes; the sums below are the same as reading it each time.
-            DoublePair phase (line0.lfoPhase, line1.lfoPhase);
-            const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
-            const DoublePair centre (line0.currentDelay, line1.currentDelay);
-            const DoublePair rate (line0.lfoRate, line1.lfoRate);
-            IntPair segment = IntPair::of (-1, -1);
-            DoublePair t0, slope;
-            for (int j = 0; j < n; ++j)
-            {
-                // The phase stays in [0, 1), so it is its own fractional part.
-                const DoublePair p = phase * tableSize;
-                const IntPair i = p.truncate();
-                if (i != segment)
-                {
-                    segment = i;
-                    const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
-                    t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
-                    slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
-                }
-                const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
-                const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
-
-                const DoublePair position = DoublePair::addWhereNegative (writePositions[j] - delay, ringSize);
-                const IntPair whole = position.truncate();
-                const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
-                DoublePair a, b;
-                uint32_t at0, at1;
-                at.nonNegativeLanes (at0, at1);
-                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
-                lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
-
-                phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
-            }
-            line0.lfoPhase = phase.lane0();
-            line1.lfoPhase = phase.lane1();
-        }
+            readLinePair<false> (q, n, writePositions, nullptr);
     }
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
@@ -342,6 +297,68 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         finishGlidingSpan();
 }
 
+// The modulated reads of lines 2q and 2q + 1 for a span, into lineReads. Within a span the phase
+// moves by less than one table step, so the table segment is looked up only when it changes; the
+// sums are the same as reading it each time. Standing lines are read between two neighbours;
+// while the lengths move (to scaleAt[j] times each line's unit length), between four.
+template <bool lengthsMoving>
+void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, const double* scaleAt) noexcept
+{
+    const auto& table = sineTable();
+    const int mask = lines[0].ring.getMask();
+    const double size = static_cast<double> (lines[0].ring.size());
+    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
+    const DoublePair shortestLine (16.0), longestLine (size - 8.0);
+
+    auto& line0 = lines[idx (2 * q)];
+    auto& line1 = lines[idx (2 * q + 1)];
+    const float* buffer0 = line0.ring.data();
+    const float* buffer1 = line1.ring.data();
+    DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+    const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
+    const DoublePair standing (line0.currentDelay, line1.currentDelay);
+    const DoublePair unit (line0.unitLength, line1.unitLength);
+    const DoublePair rate (line0.lfoRate, line1.lfoRate);
+    IntPair segment = IntPair::of (-1, -1);
+    DoublePair t0, slope;
+    for (int j = 0; j < n; ++j)
+    {
+        // The phase stays in [0, 1), so it is its own fractional part.
+        const DoublePair p = phase * tableSize;
+        const IntPair i = p.truncate();
+        if (i != segment)
+        {
+            segment = i;
+            const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
+            t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
+            slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
+        }
+        const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
+        DoublePair centre = standing;
+        if constexpr (lengthsMoving)
+            centre = DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine);
+        const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
+        const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
+        if constexpr (lengthsMoving)
+        {
+            lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
+        }
+        else
+        {
+            const IntPair whole = position.truncate();
+            const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
+            DoublePair a, b;
+            uint32_t at0, at1;
+            at.nonNegativeLanes (at0, at1);
+            DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
+            lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
+        }
+        phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
+    }
+    line0.lfoPhase = phase.lane0();
+    line1.lfoPhase = phase.lane1();
+}
+
 void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
 {
     // The room scale of every sample of the span.
@@ -355,69 +372,13 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
     }
     const bool lengthsSettled = roomScaleHeard == roomScaleTarget && roomScaleEased == roomScaleTarget;
 
-    // The same modulation and, while the lengths stand, the same reads as a settled span; moving
-    // reads take four neighbours.
-    const auto& table = sineTable();
-    const int mask = lines[0].ring.getMask();
-    const double size = static_cast<double> (lines[0].ring.size());
-    const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
-    const DoublePair shortestLine (16.0), longestLine (size - 8.0);
-    auto readPair = [&] (int q, auto lengthsMoving) noexcept {
-        constexpr bool moving = decltype (lengthsMoving)::value;
-        auto& line0 = lines[idx (2 * q)];
-        auto& line1 = lines[idx (2 * q + 1)];
-        const float* buffer0 = line0.ring.data();
-        const float* buffer1 = line1.ring.data();
-        DoublePair phase (line0.lfoPhase, line1.lfoPhase);
-        const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
-        const DoublePair standing (line0.currentDelay, line1.currentDelay);
-        const DoublePair unit (line0.unitLength, line1.unitLength);
-        const DoublePair rate (line0.lfoRate, line1.lfoRate);
-        // The table segment is looked up only when it changes, as in a settled span.
-        IntPair segment = IntPair::of (-1, -1);
-        DoublePair t0, slope;
-        for (int j = 0; j < n; ++j)
-        {
-            const DoublePair p = phase * tableSize;
-            const IntPair i = p.truncate();
-            if (i != segment)
-            {
-                segment = i;
-                const IntPair i0 = i & (sineTableSize - 1), i1 = (i + 1) & (sineTableSize - 1);
-                t0 = DoublePair (table[idx (i0.lane0())], table[idx (i0.lane1())]);
-                slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
-            }
-            const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
-            DoublePair centre = standing;
-            if constexpr (moving)
-                centre = DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine);
-            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
-            const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
-            if constexpr (moving)
-            {
-                lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
-            }
-            else
-            {
-                const IntPair whole = position.truncate();
-                const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
-                DoublePair a, b;
-                uint32_t at0, at1;
-                at.nonNegativeLanes (at0, at1);
-                DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
-                lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
-            }
-            phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
-        }
-        line0.lfoPhase = phase.lane0();
-        line1.lfoPhase = phase.lane1();
-    };
+    // The same modulation and, while the lengths stand, the same reads as a settled span.
     for (int q = 0; q < numPairs; ++q)
     {
         if (lengthsMove)
-            readPair (q, std::true_type {});
+            readLinePair<true> (q, n, writeAt, scaleAt);
         else
-            readPair (q, std::false_type {});
+            readLinePair<false> (q, n, writeAt, scaleAt);
     }
 
     // Lengths, gains and damping at the span's end; gains and damping move sample by sample.

@@ -69,6 +69,8 @@ private:
     template <bool gliding>
     void processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept;
     // The lines' modulated reads while the lengths glide, and the next span's gains and damping.
+    template <bool lengthsMoving>
+    void readLinePair (int pair, int n, const DoublePair* writeAt, const double* scaleAt) noexcept;
     void readGliding (int n, const DoublePair* writeAt) noexcept;
     void finishGlidingSpan() noexcept;
     double lengthAt (const Line& line, double roomScale) const noexcept;

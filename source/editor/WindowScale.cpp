@@ -3,7 +3,6 @@
 #include "GuardedXml.h"
 
 #include <cmath>
-#include <filesystem>
 #include <locale>
 #include <sstream>
 
@@ -12,7 +11,7 @@ namespace windowscale
 namespace
 {
 // "1.25\n" and a little room: anything longer was not written by this plug-in.
-constexpr int maximumSettingsBytes = 64;
+constexpr size_t maximumSettingsBytes = 64;
 } // namespace
 
 float limited (float scale)
@@ -56,30 +55,6 @@ juce::File machineSettingsFile()
         .getChildFile ("window-scale.txt");
 }
 
-std::optional<juce::String> readSettingsText (const juce::File& file)
-{
-    // Only a plain file is opened: a device or a pipe in its place could block or never end.
-    std::error_code error;
-    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
-    if (! std::filesystem::is_regular_file (path, error) || error)
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() > maximumSettingsBytes)
-        return std::nullopt;
-
-    char buffer[maximumSettingsBytes + 1] = {};
-    const auto bytes = in.read (buffer, maximumSettingsBytes + 1);
-    if (bytes < 0 || bytes > maximumSettingsBytes)
-        return std::nullopt;
-
-    // The same check as every other text from outside: strict UTF-8 of a sane size.
-    if (guardedxml::checkText (buffer, (size_t) bytes) != guardedxml::TextCheck::passed)
-        return std::nullopt;
-
-    return juce::String (juce::CharPointer_UTF8 (buffer), (size_t) bytes);
-}
-
 std::optional<float> parseScale (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -102,7 +77,7 @@ std::optional<float> parseScale (const juce::String& text)
 
 float readDefaultScale (const juce::File& file)
 {
-    if (const auto text = readSettingsText (file))
+    if (const auto text = guardedxml::readTextFile (file, maximumSettingsBytes))
         if (const auto scale = parseScale (*text))
             return *scale;
     return 1.0f;

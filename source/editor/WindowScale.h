@@ -36,10 +36,6 @@ float fittedToArea (float wanted, float current, juce::Rectangle<int> windowOnSc
 // The machine-wide default: <user application data>/Halvorn/Oriel Vault/window-scale.txt.
 juce::File machineSettingsFile();
 
-// The settings file's whole text, or nothing when it is missing, not a plain file, larger than a
-// few bytes or not UTF-8. The only place the file is read.
-std::optional<juce::String> readSettingsText (const juce::File& file);
-
 // The scale a settings text names: one number, 0.75 to 2. Anything else names none.
 std::optional<float> parseScale (const juce::String& text);
 

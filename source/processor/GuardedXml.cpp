@@ -1,6 +1,8 @@
 #include "GuardedXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace guardedxml
 {
@@ -105,11 +107,6 @@ std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size)
     return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes), (int) size));
 }
 
-std::unique_ptr<juce::XmlElement> readXml (const juce::MemoryBlock& bytes)
-{
-    return readXml (bytes.getData(), bytes.getSize());
-}
-
 std::unique_ptr<juce::XmlElement> readXml (const juce::String& text)
 {
     // A string made from unchecked bytes holds them as they came, so they are checked too.
@@ -117,14 +114,25 @@ std::unique_ptr<juce::XmlElement> readXml (const juce::String& text)
     return readXml (raw, std::strlen (raw));
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file)
+std::optional<juce::String> readTextFile (const juce::File& file, size_t maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxTextBytes)
-        return {};
+    // Only a plain file is opened: a device or a pipe in its place could block or never end.
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toStdString());
+    if (! std::filesystem::is_regular_file (path, error) || error)
+        return std::nullopt;
+
+    const auto limit = std::min (maxBytes, maxTextBytes);
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || in.getTotalLength() > (juce::int64) limit)
+        return std::nullopt;
+
+    // One byte more than allowed is asked for, so a file that grew meanwhile is still refused.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-    return readXml (bytes);
+    const auto read = in.readIntoMemoryBlock (bytes, (ssize_t) limit + 1);
+    if (read > limit || checkText (bytes.getData(), bytes.getSize()) != TextCheck::passed)
+        return std::nullopt;
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, int sizeInBytes)
@@ -139,12 +147,5 @@ std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, int sizeI
         return {};
 
     return readXml (juce::addBytesToPointer (data, 8), (size_t) length);
-}
-
-juce::ValueTree readValueTree (const void* bytes, size_t size)
-{
-    if (auto xml = readXml (bytes, size))
-        return juce::ValueTree::fromXml (*xml);
-    return {};
 }
 } // namespace guardedxml

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 // The one way the plug-in parses XML that comes from outside (saved states, stored A/B slots,
 // settings files). The framework's parser trusts its text: invalid UTF-8 makes it step
@@ -38,17 +39,14 @@ TextCheck checkText (const void* bytes, size_t size) noexcept;
 
 // The parsed document, or nullptr when the text fails the check or does not parse.
 std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size);
-std::unique_ptr<juce::XmlElement> readXml (const juce::MemoryBlock& bytes);
 std::unique_ptr<juce::XmlElement> readXml (const juce::String& text);
 
-// Reads a file of at most maxTextBytes; nullptr when it is missing, larger or fails.
-std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+// The whole text of a plain file of at most maxBytes (and maxTextBytes) that passes checkText;
+// nothing when it is missing, not a plain file, larger, unreadable or fails the check.
+std::optional<juce::String> readTextFile (const juce::File& file, size_t maxBytes = maxTextBytes);
 
 // The framework's binary wrapper (juce::AudioProcessor::copyXmlToBinary): the magic number,
 // a 4-byte text length that must fit inside the given size, then the text. Reads nothing
 // beyond sizeInBytes.
 std::unique_ptr<juce::XmlElement> readXmlFromBinary (const void* data, int sizeInBytes);
-
-// A value tree built from the guarded document, invalid when there is none.
-juce::ValueTree readValueTree (const void* bytes, size_t size);
 } // namespace guardedxml

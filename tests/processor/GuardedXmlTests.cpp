@@ -113,15 +113,16 @@ TEST (GuardedXml, ReadsValidStatesExactlyAsTheFramework)
     auto fromString = guardedxml::readXml (juce::String::fromUTF8 (text.data(), (int) text.size()));
     const auto file = juce::File::createTempFile ("xml");
     ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
-    auto fromFile = guardedxml::readXmlFile (file);
+    const auto fileText = guardedxml::readTextFile (file);
     file.deleteFile();
+    ASSERT_TRUE (fileText.has_value());
+    auto fromFile = guardedxml::readXml (*fileText);
 
     for (const auto* xml : { fromBinary.get(), fromBytes.get(), fromString.get(), fromFile.get() })
     {
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->toString(), expectedText);
     }
-    EXPECT_TRUE (guardedxml::readValueTree (text.data(), text.size()).isEquivalentTo (juce::ValueTree::fromXml (*expected)));
 }
 
 TEST (GuardedXml, RefusesDamagedTextThroughEveryEntryPoint)
@@ -134,14 +135,13 @@ TEST (GuardedXml, RefusesDamagedTextThroughEveryEntryPoint)
     EXPECT_EQ (guardedxml::readXmlFromBinary (damaged.getData(), (int) damaged.getSize()), nullptr);
     EXPECT_EQ (guardedxml::readXml (text.data(), text.size()), nullptr);
     EXPECT_EQ (guardedxml::readXml (juce::String::fromUTF8 (text.data(), (int) text.size())), nullptr);
-    EXPECT_FALSE (guardedxml::readValueTree (text.data(), text.size()).isValid());
 
     const auto file = juce::File::createTempFile ("xml");
     ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
-    EXPECT_EQ (guardedxml::readXmlFile (file), nullptr);
+    EXPECT_FALSE (guardedxml::readTextFile (file).has_value());
     const auto large = valueDocument (std::string (guardedxml::maxTextBytes, 'x'));
     ASSERT_TRUE (file.replaceWithData (large.data(), large.size()));
-    EXPECT_EQ (guardedxml::readXmlFile (file), nullptr);
+    EXPECT_FALSE (guardedxml::readTextFile (file).has_value());
     file.deleteFile();
-    EXPECT_EQ (guardedxml::readXmlFile (file), nullptr);
+    EXPECT_FALSE (guardedxml::readTextFile (file).has_value());
 }

@@ -178,11 +178,10 @@ void LinkedChanges::followOnMessageThread()
 
 void LinkedChanges::step()
 {
-    // Nothing moved since the previous step and it wrote nothing: the rules would change nothing.
-    const auto changes = changeCount.load();
-    if (changes == changeCountAtLastStep.load (std::memory_order_relaxed) && ! stepDue.load (std::memory_order_relaxed))
+    if (nothingToFollow())
         return;
-    changeCountAtLastStep.store (changes, std::memory_order_relaxed);
+    // Taken before any value is read: a move after this is followed by the next step.
+    changeCountAtLastStep.store (changeCount.load(), std::memory_order_relaxed);
     stepDue.store (false, std::memory_order_relaxed);
 
     takeOwnMoves();

@@ -52,10 +52,8 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
 
     topBar.leftSlot = &presetBox;
     topBar.addAndMakeVisible (presetBox);
-    topBar.resized();
     topBar.rightSlot = &bypassToggle;
     topBar.addAndMakeVisible (bypassToggle);
-    topBar.resized();
     topBar.toolSlot = &sizeButton;
     topBar.addAndMakeVisible (sizeButton);
     topBar.resized();
@@ -170,16 +168,15 @@ void HalvornOrielVaultEditor::describeForScreenReaders()
     if (auto* preset = parameters.getParameter ("preset"))
         presetBox.setTitle (preset->getName (1024));
 
-    static const char* const zoneNames[numZones] { "Front", "Surround", "Rear", "Height" };
     for (int z = 0; z < numZones; ++z)
     {
         auto& button = zoneButtons[(size_t) z];
-        button.setTitle (juce::String (zoneNames[z]) + " zone");
+        button.setTitle (juce::String (zoneDisplayNames[z]) + " zone");
         // Checkable, so a screen reader says which zone is open.
         button.setToggleable (true);
 
         auto& meter = zoneMeters[(size_t) z];
-        meter.setTitle (juce::String (zoneNames[z]) + " wet contribution");
+        meter.setTitle (juce::String (zoneDisplayNames[z]) + " wet contribution");
         meter.valueText = [] (float percent) { return wetPercentText (percent); };
     }
 

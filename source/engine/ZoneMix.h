@@ -179,7 +179,6 @@ private:
     template <bool gliding>
     void mixStretch (const double* duckGains) noexcept;
 
-
     Pair pairs[maxPairs];
     int numPairs = 0;
     int count = 0;

@@ -103,6 +103,8 @@ struct DoublePair
     {
         return _mm_sub_pd (x.v, _mm_and_pd (_mm_cmpge_pd (x.v, limit.v), sub.v));
     }
+    // whether either lane of x is at least limit
+    static bool anyAtLeast (DoublePair x, DoublePair limit) noexcept { return _mm_movemask_pd (_mm_cmpge_pd (x.v, limit.v)) != 0; }
     // 0 where |x| < threshold, else x
     static DoublePair flushTiny (DoublePair x, DoublePair threshold) noexcept
     {
@@ -197,6 +199,7 @@ struct DoublePair
     {
         return { x.a >= limit.a ? x.a - sub.a : x.a, x.b >= limit.b ? x.b - sub.b : x.b };
     }
+    static bool anyAtLeast (DoublePair x, DoublePair limit) noexcept { return x.a >= limit.a || x.b >= limit.b; }
     static DoublePair flushTiny (DoublePair x, DoublePair threshold) noexcept
     {
         return { std::fabs (x.a) < threshold.a ? 0.0 : x.a, std::fabs (x.b) < threshold.b ? 0.0 : x.b };

@@ -353,7 +353,11 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
             DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
             lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
         }
-        phase = DoublePair::subtractWhereAtLeast (phase + rate, one, one);
+        // A branch rather than a select: a lane wraps once in several seconds, and the select
+        // would make every sample wait on the previous one's comparison.
+        phase = phase + rate;
+        if (DoublePair::anyAtLeast (phase, one))
+            phase = DoublePair::subtractWhereAtLeast (phase, one, one);
     }
     line0.lfoPhase = phase.lane0();
     line1.lfoPhase = phase.lane1();

@@ -1,6 +1,9 @@
 #include "EarlyReflections.h"
 
+#include "AvxKernels.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -135,11 +138,14 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
 
     if (isGliding())
     {
-        // Every channel follows the same room scale, a stretch at a time.
+        // Every channel follows the same room scale, a stretch at a time. A stretch is written
+        // before its taps read, so it must not reach what the latest tap still reads.
+        const double latestDelay = 105.0 * 0.001 * sampleRate + 1.0;
+        const int stretch = std::clamp (channels[0].ring.size() - static_cast<int> (std::ceil (latestDelay)) - 3, 1, maxSpan);
         double scaleAt[maxSpan];
-        for (int offset = 0; offset < numSamples; offset += maxSpan)
+        for (int offset = 0; offset < numSamples; offset += stretch)
         {
-            const int n = std::min (numSamples - offset, maxSpan);
+            const int n = std::min (numSamples - offset, stretch);
             for (int j = 0; j < n; ++j)
             {
                 scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
@@ -168,50 +174,78 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
 
 void EarlyReflectionBank::processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept
 {
-    // Sample by sample: the write, then every tap at its time for this sample's room scale,
-    // read between four neighbours, two taps side by side. The reads take their neighbours
-    // straight past the ring's end, so the guard is kept as each sample is written.
-    static_assert (maxSpan + 1 >= cubicPairGuard);
     float* buffer = ch.ring.data();
-    float* guard = buffer + ch.ring.size();
     const int mask = ch.ring.getMask();
     const int start = ch.ring.getWritePosition();
     const double samplesPerMs = 0.001 * sampleRate;
     const DoublePair shortest (1.5 * samplesPerMs), longest (105.0 * samplesPerMs), one (1.0);
     const DoublePair ringSize (static_cast<double> (ch.ring.size()));
+
+    // Each sample is written before its taps read. A read reaches at most two samples past its
+    // position, so with every delay at least three samples no read of sample j touches a later
+    // sample of the stretch, and the whole stretch can be written first. (The ring is long
+    // enough that the stretch never overwrites what its oldest reads need.)
+    if (shortest.lane0() + 1.0 < 3.0 && n > 1)
+    {
+        for (int j = 0; j < n; ++j)
+            processGlidingSpan (ch, in + j, 1, out + j, scaleAt + j);
+        return;
+    }
+    writeStretch (ch, in, n);
+
+    // Every read between four neighbours at its sample's room scale. Each sample sums its even
+    // and its odd tap pairs in two chains, in tap order.
+    double unscaledSamples[numTaps], gains[numTaps], writtenAt[maxSpan];
+    for (int k = 0; k < numTaps; ++k)
+    {
+        unscaledSamples[k] = ch.unscaledMs[static_cast<size_t> (k)] * samplesPerMs;
+        gains[k] = static_cast<double> (ch.taps[static_cast<size_t> (k)].gain);
+    }
+    for (int j = 0; j < n; ++j)
+        writtenAt[j] = static_cast<double> ((start + j + 1) & mask);
+
+    int done = 0;
+    if (avx::enabled())
+    {
+        const avx::GlidingTaps wide { buffer, mask, ringSize.lane0(), unscaledSamples, gains, shortest.lane0(), longest.lane0() };
+        done = avx::glidingTaps (wide, writtenAt, scaleAt, n, out);
+    }
+
+    // The rest tap pair by tap pair over the stretch.
     constexpr int tapPairs = numTaps / 2;
-    DoublePair unscaled[tapPairs], gain[tapPairs];
+    static_assert (tapPairs % 2 == 0);
+    DoublePair evenSums[maxSpan], oddSums[maxSpan];
+    for (int j = done; j < n; ++j)
+        evenSums[j] = oddSums[j] = DoublePair();
     for (int q = 0; q < tapPairs; ++q)
     {
-        const auto k0 = static_cast<size_t> (2 * q), k1 = k0 + 1;
-        unscaled[q] = DoublePair (ch.unscaledMs[k0] * samplesPerMs, ch.unscaledMs[k1] * samplesPerMs);
-        gain[q] = DoublePair (static_cast<double> (ch.taps[k0].gain), static_cast<double> (ch.taps[k1].gain));
-    }
-    int position = start;
-    for (int j = 0; j < n; ++j)
-    {
-        const float x = flushTiny (in[j], delayMemoryFloor);
-        buffer[position] = x;
-        if (position < cubicPairGuard)
-            guard[position] = x;
-        position = (position + 1) & mask;
-        const DoublePair scale (scaleAt[j]), written (static_cast<double> (position));
-        auto tapPair = [&] (int q) noexcept {
-            const DoublePair delay = DoublePair::min (DoublePair::max (unscaled[q] * scale, shortest), longest) + one;
-            const DoublePair p = DoublePair::addWhereNegative (written - delay, ringSize);
-            return gain[q] * readCubicPair (buffer, buffer, mask, p);
-        };
-        // Two chains of sums (even and odd tap pairs), kept in registers so that the taps overlap.
-        static_assert (tapPairs % 2 == 0);
-        DoublePair evenSum, oddSum;
-        for (int q = 0; q < tapPairs; q += 2)
+        const DoublePair unscaled (unscaledSamples[2 * q], unscaledSamples[2 * q + 1]);
+        const DoublePair gain (gains[2 * q], gains[2 * q + 1]);
+        DoublePair* sums = q % 2 == 0 ? evenSums : oddSums;
+        for (int j = done; j < n; ++j)
         {
-            evenSum = evenSum + tapPair (q);
-            oddSum = oddSum + tapPair (q + 1);
+            const DoublePair delay = DoublePair::min (DoublePair::max (unscaled * DoublePair (scaleAt[j]), shortest), longest) + one;
+            const DoublePair p = DoublePair::addWhereNegative (DoublePair (writtenAt[j]) - delay, ringSize);
+            sums[j] = sums[j] + gain * readCubicPair (buffer, buffer, mask, p);
         }
-        const DoublePair sum = evenSum + oddSum;
+    }
+    for (int j = done; j < n; ++j)
+    {
+        const DoublePair sum = evenSums[j] + oddSums[j];
         out[j] = static_cast<float> (sum.lane0() + sum.lane1());
     }
+}
+
+void EarlyReflectionBank::writeStretch (EarlyReflectionChannel& ch, const float* in, int n) noexcept
+{
+    // In at most two straight runs, up to the end of the ring and on from its start.
+    float* buffer = ch.ring.data();
+    const int start = ch.ring.getWritePosition();
+    const int beforeEnd = std::min (n, ch.ring.size() - start);
+    for (int j = 0; j < beforeEnd; ++j)
+        buffer[start + j] = flushTiny (in[j], delayMemoryFloor);
+    for (int j = beforeEnd; j < n; ++j)
+        buffer[j - beforeEnd] = flushTiny (in[j], delayMemoryFloor);
     ch.ring.keepWrapGuard (start, n);
     ch.ring.setWritePosition (start + n);
 }
@@ -228,18 +262,10 @@ int EarlyReflectionBank::independentSpan (const EarlyReflectionChannel& ch) noex
 
 void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept
 {
-    float* buffer = ch.ring.data();
+    const float* buffer = ch.ring.data();
     const int mask = ch.ring.getMask();
     const int start = ch.ring.getWritePosition();
-
-    // The writes in at most two straight runs, up to the end of the ring and on from its start.
-    const int beforeEnd = std::min (n, ch.ring.size() - start);
-    for (int j = 0; j < beforeEnd; ++j)
-        buffer[start + j] = flushTiny (in[j], delayMemoryFloor);
-    for (int j = beforeEnd; j < n; ++j)
-        buffer[j - beforeEnd] = flushTiny (in[j], delayMemoryFloor);
-    ch.ring.keepWrapGuard (start, n);
-    ch.ring.setWritePosition (start + n);
+    writeStretch (ch, in, n);
 
     // Sample j reads as if written up to start + j: a tap heard d - 1 samples late reads
     // positions start + j + 1 - offset and the one after (weighted 0 when the delay is whole).
@@ -256,6 +282,16 @@ void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* 
     }
 
     int j = 0;
+    if (avx::enabled())
+    {
+        double gains[numTaps], fractions[numTaps];
+        for (int k = 0; k < numTaps; ++k)
+        {
+            gains[k] = gain[k].lane0();
+            fractions[k] = fraction[k].lane0();
+        }
+        j = avx::fixedTaps (base, gains, fractions, numTaps, n, out);
+    }
     for (; j + 1 < n; j += 2)
     {
         DoublePair sum;

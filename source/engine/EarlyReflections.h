@@ -59,6 +59,7 @@ private:
     static int independentSpan (const EarlyReflectionChannel& ch) noexcept;
     void processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept;
     void processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept;
+    static void writeStretch (EarlyReflectionChannel& ch, const float* in, int n) noexcept;
     static double roomScaleOf (float roomSize) noexcept;
 
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;

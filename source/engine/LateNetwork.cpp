@@ -1,5 +1,7 @@
 #include "LateNetwork.h"
 
+#include "AvxKernels.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -208,20 +210,25 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     for (int j = 0; j < n; ++j)
         writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
 
-    // 1. Modulated reads, two lines at a time.
+    // 1. Modulated reads.
     if constexpr (gliding)
-    {
         readGliding (n, writePositions);
-    }
     else
-    {
-        for (int q = 0; q < numPairs; ++q)
-            readLinePair<false> (q, n, writePositions, nullptr);
-    }
+        readStandingLines (n);
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
-    //    pair. No read of this span reaches a position it writes, so the writes go straight
-    //    into the rings.
+    //    pair (all eight at once where the processor has AVX). No read of this span reaches a
+    //    position it writes, so the writes go straight into the rings.
+    if (! gliding && avx::enabled())
+    {
+        runSettledNetwork (input + offset, n, outputs, count, offset, start, mask);
+        for (auto& line : lines)
+        {
+            line.ring.keepWrapGuard (start, n);
+            line.ring.setWritePosition (start + n);
+        }
+        return;
+    }
     DoublePair state[numPairs], feedback[numPairs], sign[numPairs];
     float* buffers[numLines];
     for (int q = 0; q < numPairs; ++q)
@@ -297,6 +304,35 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         finishGlidingSpan();
 }
 
+void ZoneLateNetwork::runSettledNetwork (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask) noexcept
+{
+    avx::NetworkSpan span {};
+    span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
+    span.input = input;
+    span.writeStart = start;
+    span.mask = mask;
+    for (int k = 0; k < numLines; ++k)
+    {
+        const auto& line = lines[idx (k)];
+        span.buffers[k] = lines[idx (k)].ring.data();
+        span.state[k] = line.dampingState;
+        span.feedback[k] = line.feedbackGain;
+        span.sign[k] = line.inputSign;
+        for (int r = 0; r < maxOutputs; ++r)
+            span.taps[k][r] = r < count ? outputTaps[r][k] : 0.0f;
+    }
+    for (int r = 0; r < count; ++r)
+        span.outputs[r] = outputs[r] + offset;
+    span.count = count;
+    span.damping = dampingCoefficient;
+    span.stateFloor = stateFloor;
+    span.outputGain = outputGain;
+    span.memoryFloor = delayMemoryFloor;
+    avx::runNetwork (span, n);
+    for (int k = 0; k < numLines; ++k)
+        lines[idx (k)].dampingState = span.state[k];
+}
+
 // The modulated reads of lines 2q and 2q + 1 for a span, into lineReads. Within a span the phase
 // moves by less than one table step, so the table segment is looked up only when it changes; the
 // sums are the same as reading it each time. Standing lines are read between two neighbours;
@@ -363,6 +399,42 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
     line1.lfoPhase = phase.lane1();
 }
 
+// Every line read at its standing length: four lines at a time where the processor has AVX,
+// else two.
+void ZoneLateNetwork::readStandingLines (int n) noexcept
+{
+    if (! avx::enabled())
+    {
+        for (int q = 0; q < numPairs; ++q)
+            readLinePair<false> (q, n, writePositions, nullptr);
+        return;
+    }
+
+    static_assert (sizeof (DoublePair) == 2 * sizeof (double) && numLines == 8);
+    avx::ModulatedLines group {};
+    group.mask = lines[0].ring.getMask();
+    group.ringSize = static_cast<double> (lines[0].ring.size());
+    group.writeStart = lines[0].ring.getWritePosition();
+    group.sineTable = sineTable().data();
+    group.sineTableSize = sineTableSize;
+    for (int first = 0; first < numLines; first += 4)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            auto& line = lines[idx (first + k)];
+            group.buffers[k] = line.ring.data();
+            group.phase[k] = line.lfoPhase;
+            group.rate[k] = line.lfoRate;
+            group.depth[k] = line.lfoDepth;
+            group.standing[k] = line.currentDelay;
+        }
+        // lineReads[j] holds a sample's eight reads in line order.
+        avx::readModulatedLines (group, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
+        for (int k = 0; k < 4; ++k)
+            lines[idx (first + k)].lfoPhase = group.phase[k];
+    }
+}
+
 void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
 {
     // The room scale of every sample of the span.
@@ -377,13 +449,11 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
     const bool lengthsSettled = roomScaleHeard == roomScaleTarget && roomScaleEased == roomScaleTarget;
 
     // The same modulation and, while the lengths stand, the same reads as a settled span.
-    for (int q = 0; q < numPairs; ++q)
-    {
-        if (lengthsMove)
+    if (lengthsMove)
+        for (int q = 0; q < numPairs; ++q)
             readLinePair<true> (q, n, writeAt, scaleAt);
-        else
-            readLinePair<false> (q, n, writeAt, scaleAt);
-    }
+    else
+        readStandingLines (n);
 
     // Lengths, gains and damping at the span's end; gains and damping move sample by sample.
     decayGlide.advance (n);

@@ -1,0 +1,262 @@
+#include "AvxKernels.h"
+
+// This file alone is built for AVX2. It includes nothing but the intrinsics, and everything
+// below stays in this file, so no inline function compiled here for AVX2 can be picked up by
+// code that runs on a processor without it. Which loops run is chosen in AvxSupport.cpp.
+#if defined(__AVX2__)
+    #include <immintrin.h>
+    #define HOV_AVX_KERNELS 1
+#else
+    #define HOV_AVX_KERNELS 0
+#endif
+
+namespace avx
+{
+#if HOV_AVX_KERNELS
+
+namespace
+{
+constexpr int maxTaps = 16;
+
+inline __m256d widen (__m128 x) noexcept { return _mm256_cvtps_pd (x); }
+inline __m128 loadTwo (const float* p) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); }
+inline __m256d addWhereNegative (__m256d x, __m256d add) noexcept
+{
+    return _mm256_add_pd (x, _mm256_and_pd (_mm256_cmp_pd (x, _mm256_setzero_pd(), _CMP_LT_OQ), add));
+}
+} // namespace
+
+int fixedTaps (const float* const* base, const double* gain, const double* fraction, int numTaps, int n, float* out) noexcept
+{
+    if (numTaps > maxTaps)
+        return 0;
+    __m256d gains[maxTaps], fractions[maxTaps];
+    for (int k = 0; k < numTaps; ++k)
+    {
+        gains[k] = _mm256_set1_pd (gain[k]);
+        fractions[k] = _mm256_set1_pd (fraction[k]);
+    }
+
+    int j = 0;
+    for (; j + 3 < n; j += 4)
+    {
+        __m256d sum = _mm256_setzero_pd();
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const __m256d a = widen (_mm_loadu_ps (base[k] + j));
+            const __m256d b = widen (_mm_loadu_ps (base[k] + j + 1));
+            const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fractions[k]));
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (gains[k], read));
+        }
+        _mm_storeu_ps (out + j, _mm256_cvtpd_ps (sum));
+    }
+    return j;
+}
+
+int glidingTaps (const GlidingTaps& taps, const double* written, const double* scaleAt, int n, float* out) noexcept
+{
+    constexpr int numTaps = 12, stretch = 256;
+    const __m256d shortest = _mm256_set1_pd (taps.shortest), longest = _mm256_set1_pd (taps.longest);
+    const __m256d one = _mm256_set1_pd (1.0), ringSize = _mm256_set1_pd (taps.ringSize);
+    const __m256d half = _mm256_set1_pd (0.5), third = _mm256_set1_pd (1.0 / 3.0), sixth = _mm256_set1_pd (1.0 / 6.0);
+    const __m128i mask = _mm_set1_epi32 (taps.mask), minusOne = _mm_set1_epi32 (-1);
+    const float* buffer = taps.buffer;
+
+    const int whole = n - n % 4;
+    alignas (32) double chains[4][stretch];
+    for (int from = 0; from < whole; from += stretch)
+    {
+        const int length = whole - from < stretch ? whole - from : stretch;
+        const double* scales = scaleAt + from;
+        const double* writtenAt = written + from;
+
+        // Tap by tap over the stretch, four samples at a time.
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const __m256d unscaled = _mm256_set1_pd (taps.unscaled[k]), gain = _mm256_set1_pd (taps.gain[k]);
+            double* chain = chains[k % 4];
+            for (int j = 0; j < length; j += 4)
+            {
+                const __m256d scaled = _mm256_mul_pd (unscaled, _mm256_loadu_pd (scales + j));
+                const __m256d delay = _mm256_add_pd (_mm256_min_pd (_mm256_max_pd (scaled, shortest), longest), one);
+                const __m256d position = addWhereNegative (_mm256_sub_pd (_mm256_loadu_pd (writtenAt + j), delay), ringSize);
+                const __m128i wholePart = _mm256_cvttpd_epi32 (position);
+                const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (wholePart));
+                const __m128i first = _mm_and_si128 (_mm_add_epi32 (wholePart, minusOne), mask);
+
+                // Each lane's four neighbours in one load, then turned so that each register
+                // holds one neighbour of all four lanes.
+                __m128 r0 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 0));
+                __m128 r1 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 1));
+                __m128 r2 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 2));
+                __m128 r3 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 3));
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                const __m256d xm1 = widen (r0), x0 = widen (r1), x1 = widen (r2), x2 = widen (r3);
+
+                const __m256d c1 = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (x1, _mm256_mul_pd (xm1, third)), _mm256_mul_pd (x0, half)),
+                                                  _mm256_mul_pd (x2, sixth));
+                const __m256d c2 = _mm256_sub_pd (_mm256_mul_pd (_mm256_add_pd (xm1, x1), half), x0);
+                const __m256d c3 = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x2, xm1), sixth), _mm256_mul_pd (_mm256_sub_pd (x0, x1), half));
+                __m256d read = _mm256_add_pd (_mm256_mul_pd (c3, t), c2);
+                read = _mm256_add_pd (_mm256_mul_pd (read, t), c1);
+                read = _mm256_add_pd (_mm256_mul_pd (read, t), x0);
+
+                const __m256d product = _mm256_mul_pd (gain, read);
+                const __m256d sum = k < 4 ? _mm256_add_pd (_mm256_setzero_pd(), product) : _mm256_add_pd (_mm256_load_pd (chain + j), product);
+                _mm256_store_pd (chain + j, sum);
+            }
+        }
+
+        for (int j = 0; j < length; j += 4)
+        {
+            const __m256d even = _mm256_add_pd (_mm256_load_pd (chains[0] + j), _mm256_load_pd (chains[2] + j));
+            const __m256d odd = _mm256_add_pd (_mm256_load_pd (chains[1] + j), _mm256_load_pd (chains[3] + j));
+            _mm_storeu_ps (out + from + j, _mm256_cvtpd_ps (_mm256_add_pd (even, odd)));
+        }
+    }
+    return whole;
+}
+
+void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
+{
+    const float* table = lines.sineTable;
+    const int tableMask = lines.sineTableSize - 1;
+    const int mask = lines.mask;
+    const __m256d tableSize = _mm256_set1_pd (static_cast<double> (lines.sineTableSize)), one = _mm256_set1_pd (1.0);
+    const __m256d longest = _mm256_set1_pd (lines.ringSize - 2.0), ringSize = _mm256_set1_pd (lines.ringSize);
+    const __m256d depth = _mm256_loadu_pd (lines.depth), standing = _mm256_loadu_pd (lines.standing);
+    const __m256d rate = _mm256_loadu_pd (lines.rate);
+    const __m128i ringMask = _mm_set1_epi32 (mask);
+    const float* const b0 = lines.buffers[0];
+    const float* const b1 = lines.buffers[1];
+    const float* const b2 = lines.buffers[2];
+    const float* const b3 = lines.buffers[3];
+
+    __m256d phase = _mm256_loadu_pd (lines.phase);
+    __m128i segment = _mm_set1_epi32 (-1);
+    __m256d t0 = _mm256_setzero_pd(), slope = _mm256_setzero_pd();
+    for (int j = 0; j < n; ++j)
+    {
+        // The phase stays in [0, 1), so it is its own fractional part; the table segment is
+        // looked up again only when it changes.
+        const __m256d p = _mm256_mul_pd (phase, tableSize);
+        const __m128i i = _mm256_cvttpd_epi32 (p);
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (i, segment)) != 0xFFFF)
+        {
+            segment = i;
+            alignas (16) int at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
+            t0 = _mm256_setr_pd (table[at[0] & tableMask], table[at[1] & tableMask], table[at[2] & tableMask], table[at[3] & tableMask]);
+            slope = _mm256_sub_pd (_mm256_setr_pd (table[(at[0] + 1) & tableMask], table[(at[1] + 1) & tableMask],
+                                                   table[(at[2] + 1) & tableMask], table[(at[3] + 1) & tableMask]),
+                                   t0);
+        }
+        const __m256d s = widen (_mm256_cvtpd_ps (_mm256_add_pd (t0, _mm256_mul_pd (slope, _mm256_sub_pd (p, _mm256_cvtepi32_pd (i))))));
+        const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), standing), one), longest);
+        const __m256d writeAt = _mm256_set1_pd (static_cast<double> ((lines.writeStart + j) & mask));
+        const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
+        const __m128i whole = _mm256_cvttpd_epi32 (position);
+        const __m128i first = _mm_and_si128 (whole, ringMask); // its neighbour follows, in the guard at the end
+
+        // Each line's two neighbours, then the four lines' first and second neighbours.
+        const float* p0 = b0 + _mm_extract_epi32 (first, 0);
+        const float* p1 = b1 + _mm_extract_epi32 (first, 1);
+        const float* p2 = b2 + _mm_extract_epi32 (first, 2);
+        const float* p3 = b3 + _mm_extract_epi32 (first, 3);
+        const __m128 x0 = loadTwo (p0), x1 = loadTwo (p1), x2 = loadTwo (p2), x3 = loadTwo (p3);
+        const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
+        const __m256d a = widen (_mm_movelh_ps (low, high));
+        const __m256d b = widen (_mm_movehl_ps (high, low));
+        const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
+        _mm256_storeu_pd (out + j * outStride, read);
+
+        // A branch rather than a select: a line wraps once in several seconds.
+        phase = _mm256_add_pd (phase, rate);
+        const __m256d wrapped = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
+        if (_mm256_movemask_pd (wrapped) != 0)
+            phase = _mm256_sub_pd (phase, _mm256_and_pd (wrapped, one));
+    }
+    _mm256_storeu_pd (lines.phase, phase);
+}
+
+void runNetwork (NetworkSpan& span, int n) noexcept
+{
+    const __m256d damping = _mm256_set1_pd (span.damping), floor = _mm256_set1_pd (span.stateFloor);
+    const __m256d gain = _mm256_set1_pd (span.outputGain), scale = _mm256_set1_pd (0.35355339059327373); // 1/sqrt(8)
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    const __m128 memoryFloor = _mm_set1_ps (span.memoryFloor), floatSignBit = _mm_set1_ps (-0.0f);
+    __m256d state[2] = { _mm256_loadu_pd (span.state), _mm256_loadu_pd (span.state + 4) };
+    const __m256d feedback[2] = { _mm256_loadu_pd (span.feedback), _mm256_loadu_pd (span.feedback + 4) };
+    const __m256d sign[2] = { _mm256_loadu_pd (span.sign), _mm256_loadu_pd (span.sign + 4) };
+    __m256d taps[8]; // line k's taps of the four rows
+    for (int k = 0; k < 8; ++k)
+        taps[k] = _mm256_loadu_pd (span.taps[k]);
+
+    for (int j = 0; j < n; ++j)
+    {
+        // Damping and the reverb-time gains.
+        __m256d g[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d read = _mm256_loadu_pd (span.reads + 8 * j + 4 * h);
+            const __m256d next = _mm256_add_pd (state[h], _mm256_mul_pd (_mm256_sub_pd (read, state[h]), damping));
+            const __m256d small = _mm256_cmp_pd (_mm256_andnot_pd (signBit, next), floor, _CMP_LT_OQ);
+            state[h] = _mm256_andnot_pd (small, next);
+            g[h] = _mm256_mul_pd (state[h], feedback[h]);
+        }
+
+        // The four rows at once, each summing its eight products in line order, from zero.
+        __m256d spread[8];
+        spread[0] = _mm256_permute4x64_pd (g[0], 0x00);
+        spread[1] = _mm256_permute4x64_pd (g[0], 0x55);
+        spread[2] = _mm256_permute4x64_pd (g[0], 0xAA);
+        spread[3] = _mm256_permute4x64_pd (g[0], 0xFF);
+        spread[4] = _mm256_permute4x64_pd (g[1], 0x00);
+        spread[5] = _mm256_permute4x64_pd (g[1], 0x55);
+        spread[6] = _mm256_permute4x64_pd (g[1], 0xAA);
+        spread[7] = _mm256_permute4x64_pd (g[1], 0xFF);
+        __m256d sum = _mm256_setzero_pd();
+        for (int k = 0; k < 8; ++k)
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (taps[k], spread[k]));
+        alignas (16) float rows[4];
+        _mm_store_ps (rows, _mm256_cvtpd_ps (_mm256_mul_pd (sum, gain)));
+        for (int r = 0; r < span.count; ++r)
+            span.outputs[r][j] = rows[r];
+
+        // The Hadamard matrix: butterflies of stride 1, 2 and 4, scaled.
+        __m256d b[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d lower = _mm256_movedup_pd (g[h]), upper = _mm256_permute_pd (g[h], 0xF);
+            const __m256d a = _mm256_blend_pd (_mm256_add_pd (lower, upper), _mm256_sub_pd (lower, upper), 0xA);
+            const __m256d first = _mm256_permute2f128_pd (a, a, 0x00), second = _mm256_permute2f128_pd (a, a, 0x11);
+            b[h] = _mm256_blend_pd (_mm256_add_pd (first, second), _mm256_sub_pd (first, second), 0xC);
+        }
+        const __m256d mixed[2] = { _mm256_mul_pd (_mm256_add_pd (b[0], b[1]), scale), _mm256_mul_pd (_mm256_sub_pd (b[0], b[1]), scale) };
+
+        // The writes, the input added with each line's sign; tiny values are not stored.
+        const __m256d x = _mm256_set1_pd (static_cast<double> (span.input[j]));
+        const int at = (span.writeStart + j) & span.mask;
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m128 f = _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (sign[h], x), mixed[h]));
+            const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
+            _mm_store_ss (span.buffers[4 * h] + at, kept);
+            _mm_store_ss (span.buffers[4 * h + 1] + at, _mm_shuffle_ps (kept, kept, 1));
+            _mm_store_ss (span.buffers[4 * h + 2] + at, _mm_shuffle_ps (kept, kept, 2));
+            _mm_store_ss (span.buffers[4 * h + 3] + at, _mm_shuffle_ps (kept, kept, 3));
+        }
+    }
+    _mm256_storeu_pd (span.state, state[0]);
+    _mm256_storeu_pd (span.state + 4, state[1]);
+}
+
+#else
+
+int fixedTaps (const float* const*, const double*, const double*, int, int, float*) noexcept { return 0; }
+int glidingTaps (const GlidingTaps&, const double*, const double*, int, float*) noexcept { return 0; }
+void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
+void runNetwork (NetworkSpan&, int) noexcept {}
+
+#endif
+} // namespace avx

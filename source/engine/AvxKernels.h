@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+
+// Inner loops written a second time for 256-bit AVX registers: four doubles side by side
+// instead of two. Every lane goes through exactly the IEEE operations of the SSE2 loops (no
+// fused multiply-adds), so both paths give the same bits; which one runs is chosen once, from
+// what the processor offers.
+namespace avx
+{
+// Whether the AVX loops run: the processor has AVX and nothing has switched them off.
+bool enabled() noexcept;
+// Tests switch them off to hear the SSE2 loops on a machine that has AVX.
+void setAllowed (bool allowed) noexcept;
+
+// Reflections at fixed delays: out[j] = the sum over taps k, in tap order and from zero, of
+// gain[k] * (a + (b - a) * fraction[k]) with a = base[k][j], b = base[k][j + 1].
+// Returns how many samples from the start it did (a multiple of four); the rest is left.
+int fixedTaps (const float* const* base, const double* gain, const double* fraction, int numTaps, int n, float* out) noexcept;
+
+// Twelve reflections gliding with the room scale, read between four neighbours: for each
+// sample j the taps' sums in four chains (taps k, k + 4, k + 8 in chain k % 4), as the
+// two-lane loop keeps them, then out[j] = (chain0 + chain2) + (chain1 + chain3).
+struct GlidingTaps
+{
+    const float* buffer;        // the ring, with a wrap guard of at least three samples
+    int mask;
+    double ringSize;
+    const double* unscaled;     // twelve tap times before the room scale, in samples
+    const double* gain;         // twelve gains
+    double shortest, longest;   // the tap time's limits, in samples
+};
+int glidingTaps (const GlidingTaps& taps, const double* written, const double* scaleAt, int n, float* out) noexcept;
+
+// Four delay lines of equal ring size read at their standing lengths, each modulated by its
+// sine (from a table, between neighbouring entries, rounded to float) and read between two
+// neighbours. The lines' phases advance and are handed back; for sample j the four reads go
+// to out[j * outStride + line].
+struct ModulatedLines
+{
+    const float* buffers[4];    // rings with a wrap guard of at least one sample
+    int mask;
+    double ringSize;
+    int writeStart;             // the ring position written at the first sample
+    double phase[4];            // cycles, 0 <= phase < 1
+    double rate[4], depth[4], standing[4];
+    const float* sineTable;
+    int sineTableSize;          // a power of two
+};
+void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept;
+
+// Eight lines' damping, up to four output rows, the Hadamard matrix and the writes, sample by
+// sample at settled gains and damping.
+struct NetworkSpan
+{
+    const double* reads;        // per sample, the eight lines' reads
+    const float* input;         // per sample, added to every line with its sign
+    float* buffers[8];          // the lines' rings
+    int writeStart, mask;
+    double state[8];            // the damping states, handed back
+    double feedback[8], sign[8];
+    double taps[8][4];          // line k's taps of rows 0-3 (zero for missing rows)
+    float* outputs[4];          // rows 0 to count - 1, per sample
+    int count;
+    double damping, stateFloor, outputGain;
+    float memoryFloor;
+};
+void runNetwork (NetworkSpan& span, int n) noexcept;
+} // namespace avx

@@ -24,6 +24,19 @@ inline __m256d addWhereNegative (__m256d x, __m256d add) noexcept
 {
     return _mm256_add_pd (x, _mm256_and_pd (_mm256_cmp_pd (x, _mm256_setzero_pd(), _CMP_LT_OQ), add));
 }
+// Third-order Lagrange interpolation between four neighbours at fraction t, in the order of
+// operations of the two-lane read.
+inline __m256d cubic (__m256d xm1, __m256d x0, __m256d x1, __m256d x2, __m256d t) noexcept
+{
+    const __m256d half = _mm256_set1_pd (0.5), third = _mm256_set1_pd (1.0 / 3.0), sixth = _mm256_set1_pd (1.0 / 6.0);
+    const __m256d c1 = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (x1, _mm256_mul_pd (xm1, third)), _mm256_mul_pd (x0, half)),
+                                      _mm256_mul_pd (x2, sixth));
+    const __m256d c2 = _mm256_sub_pd (_mm256_mul_pd (_mm256_add_pd (xm1, x1), half), x0);
+    const __m256d c3 = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x2, xm1), sixth), _mm256_mul_pd (_mm256_sub_pd (x0, x1), half));
+    __m256d read = _mm256_add_pd (_mm256_mul_pd (c3, t), c2);
+    read = _mm256_add_pd (_mm256_mul_pd (read, t), c1);
+    return _mm256_add_pd (_mm256_mul_pd (read, t), x0);
+}
 } // namespace
 
 int fixedTaps (const float* const* base, const double* gain, const double* fraction, int numTaps, int n, float* out) noexcept
@@ -58,7 +71,6 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
     constexpr int numTaps = 12, stretch = 256;
     const __m256d shortest = _mm256_set1_pd (taps.shortest), longest = _mm256_set1_pd (taps.longest);
     const __m256d one = _mm256_set1_pd (1.0), ringSize = _mm256_set1_pd (taps.ringSize);
-    const __m256d half = _mm256_set1_pd (0.5), third = _mm256_set1_pd (1.0 / 3.0), sixth = _mm256_set1_pd (1.0 / 6.0);
     const __m128i mask = _mm_set1_epi32 (taps.mask), minusOne = _mm_set1_epi32 (-1);
     const float* buffer = taps.buffer;
 
@@ -93,13 +105,7 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
                 _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
                 const __m256d xm1 = widen (r0), x0 = widen (r1), x1 = widen (r2), x2 = widen (r3);
 
-                const __m256d c1 = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (x1, _mm256_mul_pd (xm1, third)), _mm256_mul_pd (x0, half)),
-                                                  _mm256_mul_pd (x2, sixth));
-                const __m256d c2 = _mm256_sub_pd (_mm256_mul_pd (_mm256_add_pd (xm1, x1), half), x0);
-                const __m256d c3 = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (x2, xm1), sixth), _mm256_mul_pd (_mm256_sub_pd (x0, x1), half));
-                __m256d read = _mm256_add_pd (_mm256_mul_pd (c3, t), c2);
-                read = _mm256_add_pd (_mm256_mul_pd (read, t), c1);
-                read = _mm256_add_pd (_mm256_mul_pd (read, t), x0);
+                const __m256d read = cubic (xm1, x0, x1, x2, t);
 
                 const __m256d product = _mm256_mul_pd (gain, read);
                 const __m256d sum = k < 4 ? _mm256_add_pd (_mm256_setzero_pd(), product) : _mm256_add_pd (_mm256_load_pd (chain + j), product);
@@ -117,7 +123,22 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
     return whole;
 }
 
-void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
+// The cubic read of four rings at once: lane k from buffers[k] at position k.
+inline __m256d readCubicQuad (const float* const* buffers, int mask, __m256d position) noexcept
+{
+    const __m128i whole = _mm256_cvttpd_epi32 (position);
+    const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole));
+    const __m128i first = _mm_and_si128 (_mm_add_epi32 (whole, _mm_set1_epi32 (-1)), _mm_set1_epi32 (mask));
+    __m128 r0 = _mm_loadu_ps (buffers[0] + _mm_extract_epi32 (first, 0));
+    __m128 r1 = _mm_loadu_ps (buffers[1] + _mm_extract_epi32 (first, 1));
+    __m128 r2 = _mm_loadu_ps (buffers[2] + _mm_extract_epi32 (first, 2));
+    __m128 r3 = _mm_loadu_ps (buffers[3] + _mm_extract_epi32 (first, 3));
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    return cubic (widen (r0), widen (r1), widen (r2), widen (r3), t);
+}
+
+template <bool lengthsMoving>
+void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
 {
     const float* table = lines.sineTable;
     const int tableMask = lines.sineTableSize - 1;
@@ -125,7 +146,8 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
     const __m256d tableSize = _mm256_set1_pd (static_cast<double> (lines.sineTableSize)), one = _mm256_set1_pd (1.0);
     const __m256d longest = _mm256_set1_pd (lines.ringSize - 2.0), ringSize = _mm256_set1_pd (lines.ringSize);
     const __m256d depth = _mm256_loadu_pd (lines.depth), standing = _mm256_loadu_pd (lines.standing);
-    const __m256d rate = _mm256_loadu_pd (lines.rate);
+    const __m256d rate = _mm256_loadu_pd (lines.rate), unit = _mm256_loadu_pd (lines.unit);
+    const __m256d shortestLine = _mm256_set1_pd (16.0), longestLine = _mm256_set1_pd (lines.ringSize - 8.0);
     const __m128i ringMask = _mm_set1_epi32 (mask);
     const float* const b0 = lines.buffers[0];
     const float* const b1 = lines.buffers[1];
@@ -152,23 +174,33 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
                                    t0);
         }
         const __m256d s = widen (_mm256_cvtpd_ps (_mm256_add_pd (t0, _mm256_mul_pd (slope, _mm256_sub_pd (p, _mm256_cvtepi32_pd (i))))));
-        const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), standing), one), longest);
+        __m256d centre = standing;
+        if constexpr (lengthsMoving)
+            centre = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (unit, _mm256_set1_pd (lines.scaleAt[j])), shortestLine), longestLine);
+        const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one), longest);
         const __m256d writeAt = _mm256_set1_pd (static_cast<double> ((lines.writeStart + j) & mask));
         const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
-        const __m128i whole = _mm256_cvttpd_epi32 (position);
-        const __m128i first = _mm_and_si128 (whole, ringMask); // its neighbour follows, in the guard at the end
+        if constexpr (lengthsMoving)
+        {
+            _mm256_storeu_pd (out + j * outStride, readCubicQuad (lines.buffers, mask, position));
+        }
+        else
+        {
+            const __m128i whole = _mm256_cvttpd_epi32 (position);
+            const __m128i first = _mm_and_si128 (whole, ringMask); // its neighbour follows, in the guard at the end
 
-        // Each line's two neighbours, then the four lines' first and second neighbours.
-        const float* p0 = b0 + _mm_extract_epi32 (first, 0);
-        const float* p1 = b1 + _mm_extract_epi32 (first, 1);
-        const float* p2 = b2 + _mm_extract_epi32 (first, 2);
-        const float* p3 = b3 + _mm_extract_epi32 (first, 3);
-        const __m128 x0 = loadTwo (p0), x1 = loadTwo (p1), x2 = loadTwo (p2), x3 = loadTwo (p3);
-        const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
-        const __m256d a = widen (_mm_movelh_ps (low, high));
-        const __m256d b = widen (_mm_movehl_ps (high, low));
-        const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
-        _mm256_storeu_pd (out + j * outStride, read);
+            // Each line's two neighbours, then the four lines' first and second neighbours.
+            const float* p0 = b0 + _mm_extract_epi32 (first, 0);
+            const float* p1 = b1 + _mm_extract_epi32 (first, 1);
+            const float* p2 = b2 + _mm_extract_epi32 (first, 2);
+            const float* p3 = b3 + _mm_extract_epi32 (first, 3);
+            const __m128 x0 = loadTwo (p0), x1 = loadTwo (p1), x2 = loadTwo (p2), x3 = loadTwo (p3);
+            const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
+            const __m256d a = widen (_mm_movelh_ps (low, high));
+            const __m256d b = widen (_mm_movehl_ps (high, low));
+            const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
+            _mm256_storeu_pd (out + j * outStride, read);
+        }
 
         // A branch rather than a select: a line wraps once in several seconds.
         phase = _mm256_add_pd (phase, rate);
@@ -177,6 +209,14 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
             phase = _mm256_sub_pd (phase, _mm256_and_pd (wrapped, one));
     }
     _mm256_storeu_pd (lines.phase, phase);
+}
+
+void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
+{
+    if (lines.scaleAt != nullptr)
+        readLines<true> (lines, n, out, outStride);
+    else
+        readLines<false> (lines, n, out, outStride);
 }
 
 void runNetwork (NetworkSpan& span, int n) noexcept

@@ -32,18 +32,20 @@ struct GlidingTaps
 };
 int glidingTaps (const GlidingTaps& taps, const double* written, const double* scaleAt, int n, float* out) noexcept;
 
-// Four delay lines of equal ring size read at their standing lengths, each modulated by its
-// sine (from a table, between neighbouring entries, rounded to float) and read between two
-// neighbours. The lines' phases advance and are handed back; for sample j the four reads go
-// to out[j * outStride + line].
+// Four delay lines of equal ring size, each modulated by its sine (from a table, between
+// neighbouring entries, rounded to float): read at their standing lengths between two
+// neighbours, or, with scaleAt, at each sample's room scale times their unit lengths between
+// four. The lines' phases advance and are handed back; for sample j the four reads go to
+// out[j * outStride + line].
 struct ModulatedLines
 {
-    const float* buffers[4];    // rings with a wrap guard of at least one sample
+    const float* buffers[4];    // rings with a wrap guard of at least three samples
     int mask;
     double ringSize;
     int writeStart;             // the ring position written at the first sample
     double phase[4];            // cycles, 0 <= phase < 1
-    double rate[4], depth[4], standing[4];
+    double rate[4], depth[4], standing[4], unit[4];
+    const double* scaleAt;      // per sample while the lengths move, else null
     const float* sineTable;
     int sineTableSize;          // a power of two
 };

@@ -212,9 +212,9 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
 
     // 1. Modulated reads.
     if constexpr (gliding)
-        readGliding (n, writePositions);
+        readGliding (n);
     else
-        readStandingLines (n);
+        readLines (n, nullptr);
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
     //    pair (all eight at once where the processor has AVX). No read of this span reaches a
@@ -399,14 +399,19 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
     line1.lfoPhase = phase.lane1();
 }
 
-// Every line read at its standing length: four lines at a time where the processor has AVX,
-// else two.
-void ZoneLateNetwork::readStandingLines (int n) noexcept
+// Every line's modulated reads: at its standing length, or with scaleAt at each sample's room
+// scale. Four lines at a time where the processor has AVX2, else two.
+void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
 {
     if (! avx::enabled())
     {
         for (int q = 0; q < numPairs; ++q)
-            readLinePair<false> (q, n, writePositions, nullptr);
+        {
+            if (scaleAt != nullptr)
+                readLinePair<true> (q, n, writePositions, scaleAt);
+            else
+                readLinePair<false> (q, n, writePositions, nullptr);
+        }
         return;
     }
 
@@ -417,6 +422,7 @@ void ZoneLateNetwork::readStandingLines (int n) noexcept
     group.writeStart = lines[0].ring.getWritePosition();
     group.sineTable = sineTable().data();
     group.sineTableSize = sineTableSize;
+    group.scaleAt = scaleAt;
     for (int first = 0; first < numLines; first += 4)
     {
         for (int k = 0; k < 4; ++k)
@@ -427,6 +433,7 @@ void ZoneLateNetwork::readStandingLines (int n) noexcept
             group.rate[k] = line.lfoRate;
             group.depth[k] = line.lfoDepth;
             group.standing[k] = line.currentDelay;
+            group.unit[k] = line.unitLength;
         }
         // lineReads[j] holds a sample's eight reads in line order.
         avx::readModulatedLines (group, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
@@ -435,7 +442,7 @@ void ZoneLateNetwork::readStandingLines (int n) noexcept
     }
 }
 
-void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
+void ZoneLateNetwork::readGliding (int n) noexcept
 {
     // The room scale of every sample of the span.
     const bool lengthsMove = roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget;
@@ -449,11 +456,7 @@ void ZoneLateNetwork::readGliding (int n, const DoublePair* writeAt) noexcept
     const bool lengthsSettled = roomScaleHeard == roomScaleTarget && roomScaleEased == roomScaleTarget;
 
     // The same modulation and, while the lengths stand, the same reads as a settled span.
-    if (lengthsMove)
-        for (int q = 0; q < numPairs; ++q)
-            readLinePair<true> (q, n, writeAt, scaleAt);
-    else
-        readStandingLines (n);
+    readLines (n, lengthsMove ? scaleAt : nullptr);
 
     // Lengths, gains and damping at the span's end; gains and damping move sample by sample.
     decayGlide.advance (n);

@@ -71,10 +71,10 @@ private:
     // The lines' modulated reads while the lengths glide, and the next span's gains and damping.
     template <bool lengthsMoving>
     void readLinePair (int pair, int n, const DoublePair* writeAt, const double* scaleAt) noexcept;
-    void readStandingLines (int n) noexcept;
+    void readLines (int n, const double* scaleAt) noexcept;
     // Step 2 of a settled span, eight lines at a time, where the processor has AVX.
     void runSettledNetwork (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask) noexcept;
-    void readGliding (int n, const DoublePair* writeAt) noexcept;
+    void readGliding (int n) noexcept;
     void finishGlidingSpan() noexcept;
     double lengthAt (const Line& line, double roomScale) const noexcept;
 

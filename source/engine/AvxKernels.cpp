@@ -76,6 +76,8 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
 
     const int whole = n - n % 4;
     alignas (32) double chains[4][stretch];
+    alignas (32) double fractions[stretch];
+    alignas (32) int firsts[stretch];
     for (int from = 0; from < whole; from += stretch)
     {
         const int length = whole - from < stretch ? whole - from : stretch;
@@ -87,25 +89,27 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
         {
             const __m256d unscaled = _mm256_set1_pd (taps.unscaled[k]), gain = _mm256_set1_pd (taps.gain[k]);
             double* chain = chains[k % 4];
+            // First where every read falls, then the reads: the loads then wait on no
+            // arithmetic, only on the positions stored a moment before.
             for (int j = 0; j < length; j += 4)
             {
                 const __m256d scaled = _mm256_mul_pd (unscaled, _mm256_loadu_pd (scales + j));
                 const __m256d delay = _mm256_add_pd (_mm256_min_pd (_mm256_max_pd (scaled, shortest), longest), one);
                 const __m256d position = addWhereNegative (_mm256_sub_pd (_mm256_loadu_pd (writtenAt + j), delay), ringSize);
                 const __m128i wholePart = _mm256_cvttpd_epi32 (position);
-                const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (wholePart));
-                const __m128i first = _mm_and_si128 (_mm_add_epi32 (wholePart, minusOne), mask);
-
+                _mm256_store_pd (fractions + j, _mm256_sub_pd (position, _mm256_cvtepi32_pd (wholePart)));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + j), _mm_and_si128 (_mm_add_epi32 (wholePart, minusOne), mask));
+            }
+            for (int j = 0; j < length; j += 4)
+            {
                 // Each lane's four neighbours in one load, then turned so that each register
                 // holds one neighbour of all four lanes.
-                __m128 r0 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 0));
-                __m128 r1 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 1));
-                __m128 r2 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 2));
-                __m128 r3 = _mm_loadu_ps (buffer + _mm_extract_epi32 (first, 3));
+                __m128 r0 = _mm_loadu_ps (buffer + firsts[j]);
+                __m128 r1 = _mm_loadu_ps (buffer + firsts[j + 1]);
+                __m128 r2 = _mm_loadu_ps (buffer + firsts[j + 2]);
+                __m128 r3 = _mm_loadu_ps (buffer + firsts[j + 3]);
                 _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                const __m256d xm1 = widen (r0), x0 = widen (r1), x1 = widen (r2), x2 = widen (r3);
-
-                const __m256d read = cubic (xm1, x0, x1, x2, t);
+                const __m256d read = cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j));
 
                 const __m256d product = _mm256_mul_pd (gain, read);
                 const __m256d sum = k < 4 ? _mm256_add_pd (_mm256_setzero_pd(), product) : _mm256_add_pd (_mm256_load_pd (chain + j), product);

@@ -127,20 +127,6 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
     return whole;
 }
 
-// The cubic read of four rings at once: lane k from buffers[k] at position k.
-inline __m256d readCubicQuad (const float* const* buffers, int mask, __m256d position) noexcept
-{
-    const __m128i whole = _mm256_cvttpd_epi32 (position);
-    const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole));
-    const __m128i first = _mm_and_si128 (_mm_add_epi32 (whole, _mm_set1_epi32 (-1)), _mm_set1_epi32 (mask));
-    __m128 r0 = _mm_loadu_ps (buffers[0] + _mm_extract_epi32 (first, 0));
-    __m128 r1 = _mm_loadu_ps (buffers[1] + _mm_extract_epi32 (first, 1));
-    __m128 r2 = _mm_loadu_ps (buffers[2] + _mm_extract_epi32 (first, 2));
-    __m128 r3 = _mm_loadu_ps (buffers[3] + _mm_extract_epi32 (first, 3));
-    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-    return cubic (widen (r0), widen (r1), widen (r2), widen (r3), t);
-}
-
 template <bool lengthsMoving>
 void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
 {
@@ -152,65 +138,85 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
     const __m256d depth = _mm256_loadu_pd (lines.depth), standing = _mm256_loadu_pd (lines.standing);
     const __m256d rate = _mm256_loadu_pd (lines.rate), unit = _mm256_loadu_pd (lines.unit);
     const __m256d shortestLine = _mm256_set1_pd (16.0), longestLine = _mm256_set1_pd (lines.ringSize - 8.0);
-    const __m128i ringMask = _mm_set1_epi32 (mask);
+    const __m128i ringMask = _mm_set1_epi32 (mask), minusOne = _mm_set1_epi32 (-1);
     const float* const b0 = lines.buffers[0];
     const float* const b1 = lines.buffers[1];
     const float* const b2 = lines.buffers[2];
     const float* const b3 = lines.buffers[3];
 
+    constexpr int stretch = 64;
+    alignas (32) double fractions[stretch][4];
+    alignas (32) int firsts[stretch][4];
     __m256d phase = _mm256_loadu_pd (lines.phase);
     __m128i segment = _mm_set1_epi32 (-1);
     __m256d t0 = _mm256_setzero_pd(), slope = _mm256_setzero_pd();
-    for (int j = 0; j < n; ++j)
+    for (int from = 0; from < n; from += stretch)
     {
-        // The phase stays in [0, 1), so it is its own fractional part; the table segment is
-        // looked up again only when it changes.
-        const __m256d p = _mm256_mul_pd (phase, tableSize);
-        const __m128i i = _mm256_cvttpd_epi32 (p);
-        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (i, segment)) != 0xFFFF)
+        const int length = n - from < stretch ? n - from : stretch;
+
+        // First where every read of the stretch falls, then the reads: the loads then wait on
+        // no arithmetic, only on the positions stored a moment before.
+        for (int j = 0; j < length; ++j)
         {
-            segment = i;
-            alignas (16) int at[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
-            t0 = _mm256_setr_pd (table[at[0] & tableMask], table[at[1] & tableMask], table[at[2] & tableMask], table[at[3] & tableMask]);
-            slope = _mm256_sub_pd (_mm256_setr_pd (table[(at[0] + 1) & tableMask], table[(at[1] + 1) & tableMask],
-                                                   table[(at[2] + 1) & tableMask], table[(at[3] + 1) & tableMask]),
-                                   t0);
-        }
-        const __m256d s = widen (_mm256_cvtpd_ps (_mm256_add_pd (t0, _mm256_mul_pd (slope, _mm256_sub_pd (p, _mm256_cvtepi32_pd (i))))));
-        __m256d centre = standing;
-        if constexpr (lengthsMoving)
-            centre = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (unit, _mm256_set1_pd (lines.scaleAt[j])), shortestLine), longestLine);
-        const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one), longest);
-        const __m256d writeAt = _mm256_set1_pd (static_cast<double> ((lines.writeStart + j) & mask));
-        const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
-        if constexpr (lengthsMoving)
-        {
-            _mm256_storeu_pd (out + j * outStride, readCubicQuad (lines.buffers, mask, position));
-        }
-        else
-        {
+            // The phase stays in [0, 1), so it is its own fractional part; the table segment
+            // is looked up again only when it changes.
+            const __m256d p = _mm256_mul_pd (phase, tableSize);
+            const __m128i i = _mm256_cvttpd_epi32 (p);
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (i, segment)) != 0xFFFF)
+            {
+                segment = i;
+                alignas (16) int at[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (at), i);
+                t0 = _mm256_setr_pd (table[at[0] & tableMask], table[at[1] & tableMask], table[at[2] & tableMask], table[at[3] & tableMask]);
+                slope = _mm256_sub_pd (_mm256_setr_pd (table[(at[0] + 1) & tableMask], table[(at[1] + 1) & tableMask],
+                                                       table[(at[2] + 1) & tableMask], table[(at[3] + 1) & tableMask]),
+                                       t0);
+            }
+            const __m256d s = widen (_mm256_cvtpd_ps (_mm256_add_pd (t0, _mm256_mul_pd (slope, _mm256_sub_pd (p, _mm256_cvtepi32_pd (i))))));
+            __m256d centre = standing;
+            if constexpr (lengthsMoving)
+                centre = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (unit, _mm256_set1_pd (lines.scaleAt[from + j])), shortestLine), longestLine);
+            const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one), longest);
+            const __m256d writeAt = _mm256_set1_pd (static_cast<double> ((lines.writeStart + from + j) & mask));
+            const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
             const __m128i whole = _mm256_cvttpd_epi32 (position);
-            const __m128i first = _mm_and_si128 (whole, ringMask); // its neighbour follows, in the guard at the end
+            _mm256_store_pd (fractions[j], _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole)));
+            // Linear reads start at the whole part (the neighbour follows, in the guard at the
+            // end), cubic ones a sample before it.
+            const __m128i first = lengthsMoving ? _mm_add_epi32 (whole, minusOne) : whole;
+            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts[j]), _mm_and_si128 (first, ringMask));
 
-            // Each line's two neighbours, then the four lines' first and second neighbours.
-            const float* p0 = b0 + _mm_extract_epi32 (first, 0);
-            const float* p1 = b1 + _mm_extract_epi32 (first, 1);
-            const float* p2 = b2 + _mm_extract_epi32 (first, 2);
-            const float* p3 = b3 + _mm_extract_epi32 (first, 3);
-            const __m128 x0 = loadTwo (p0), x1 = loadTwo (p1), x2 = loadTwo (p2), x3 = loadTwo (p3);
-            const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
-            const __m256d a = widen (_mm_movelh_ps (low, high));
-            const __m256d b = widen (_mm_movehl_ps (high, low));
-            const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
-            _mm256_storeu_pd (out + j * outStride, read);
+            // A branch rather than a select: a line wraps once in several seconds.
+            phase = _mm256_add_pd (phase, rate);
+            const __m256d wrapped = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
+            if (_mm256_movemask_pd (wrapped) != 0)
+                phase = _mm256_sub_pd (phase, _mm256_and_pd (wrapped, one));
         }
 
-        // A branch rather than a select: a line wraps once in several seconds.
-        phase = _mm256_add_pd (phase, rate);
-        const __m256d wrapped = _mm256_cmp_pd (phase, one, _CMP_GE_OQ);
-        if (_mm256_movemask_pd (wrapped) != 0)
-            phase = _mm256_sub_pd (phase, _mm256_and_pd (wrapped, one));
+        for (int j = 0; j < length; ++j)
+        {
+            const __m256d t = _mm256_load_pd (fractions[j]);
+            double* to = out + (from + j) * outStride;
+            if constexpr (lengthsMoving)
+            {
+                __m128 r0 = _mm_loadu_ps (b0 + firsts[j][0]);
+                __m128 r1 = _mm_loadu_ps (b1 + firsts[j][1]);
+                __m128 r2 = _mm_loadu_ps (b2 + firsts[j][2]);
+                __m128 r3 = _mm_loadu_ps (b3 + firsts[j][3]);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm256_storeu_pd (to, cubic (widen (r0), widen (r1), widen (r2), widen (r3), t));
+            }
+            else
+            {
+                // Each line's two neighbours, then the four lines' first and second neighbours.
+                const __m128 x0 = loadTwo (b0 + firsts[j][0]), x1 = loadTwo (b1 + firsts[j][1]);
+                const __m128 x2 = loadTwo (b2 + firsts[j][2]), x3 = loadTwo (b3 + firsts[j][3]);
+                const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
+                const __m256d a = widen (_mm_movelh_ps (low, high));
+                const __m256d b = widen (_mm_movehl_ps (high, low));
+                _mm256_storeu_pd (to, _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), t)));
+            }
+        }
     }
     _mm256_storeu_pd (lines.phase, phase);
 }

@@ -229,14 +229,24 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
         readLines<false> (lines, n, out, outStride);
 }
 
+namespace
+{
+template <bool gliding>
 void runNetwork (NetworkSpan& span, int n) noexcept
 {
-    const __m256d damping = _mm256_set1_pd (span.damping), floor = _mm256_set1_pd (span.stateFloor);
+    __m256d damping = _mm256_set1_pd (span.damping);
+    const __m256d floor = _mm256_set1_pd (span.stateFloor);
     const __m256d gain = _mm256_set1_pd (span.outputGain), scale = _mm256_set1_pd (0.35355339059327373); // 1/sqrt(8)
     const __m256d signBit = _mm256_set1_pd (-0.0);
     const __m128 memoryFloor = _mm_set1_ps (span.memoryFloor), floatSignBit = _mm_set1_ps (-0.0f);
     __m256d state[2] = { _mm256_loadu_pd (span.state), _mm256_loadu_pd (span.state + 4) };
-    const __m256d feedback[2] = { _mm256_loadu_pd (span.feedback), _mm256_loadu_pd (span.feedback + 4) };
+    __m256d feedback[2] = { _mm256_loadu_pd (span.feedback), _mm256_loadu_pd (span.feedback + 4) };
+    __m256d feedbackStep[2] = { _mm256_setzero_pd(), _mm256_setzero_pd() };
+    if constexpr (gliding)
+    {
+        feedbackStep[0] = _mm256_loadu_pd (span.feedbackSteps);
+        feedbackStep[1] = _mm256_loadu_pd (span.feedbackSteps + 4);
+    }
     const __m256d sign[2] = { _mm256_loadu_pd (span.sign), _mm256_loadu_pd (span.sign + 4) };
     __m256d taps[8]; // line k's taps of the four rows
     for (int k = 0; k < 8; ++k)
@@ -244,10 +254,14 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 
     for (int j = 0; j < n; ++j)
     {
-        // Damping and the reverb-time gains.
+        // Damping and the reverb-time gains, which move sample by sample while they glide.
+        if constexpr (gliding)
+            damping = _mm256_set1_pd (span.dampingAt[j]);
         __m256d g[2];
         for (int h = 0; h < 2; ++h)
         {
+            if constexpr (gliding)
+                feedback[h] = _mm256_add_pd (feedback[h], feedbackStep[h]);
             const __m256d read = _mm256_loadu_pd (span.reads + 8 * j + 4 * h);
             const __m256d next = _mm256_add_pd (state[h], _mm256_mul_pd (_mm256_sub_pd (read, state[h]), damping));
             const __m256d small = _mm256_cmp_pd (_mm256_andnot_pd (signBit, next), floor, _CMP_LT_OQ);
@@ -299,6 +313,15 @@ void runNetwork (NetworkSpan& span, int n) noexcept
     }
     _mm256_storeu_pd (span.state, state[0]);
     _mm256_storeu_pd (span.state + 4, state[1]);
+}
+} // namespace
+
+void runNetwork (NetworkSpan& span, int n) noexcept
+{
+    if (span.dampingAt != nullptr)
+        runNetwork<true> (span, n);
+    else
+        runNetwork<false> (span, n);
 }
 
 #else

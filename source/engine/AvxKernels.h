@@ -52,7 +52,8 @@ struct ModulatedLines
 void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept;
 
 // Eight lines' damping, up to four output rows, the Hadamard matrix and the writes, sample by
-// sample at settled gains and damping.
+// sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
+// and the gains moving by feedbackSteps every sample.
 struct NetworkSpan
 {
     const double* reads;        // per sample, the eight lines' reads
@@ -61,6 +62,8 @@ struct NetworkSpan
     int writeStart, mask;
     double state[8];            // the damping states, handed back
     double feedback[8], sign[8];
+    const double* feedbackSteps;  // per line, while the gains glide
+    const double* dampingAt;      // per sample while the gains and damping glide, else null
     double taps[8][4];          // line k's taps of rows 0-3 (zero for missing rows)
     float* outputs[4];          // rows 0 to count - 1, per sample
     int count;

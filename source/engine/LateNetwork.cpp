@@ -219,14 +219,16 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
     //    pair (all eight at once where the processor has AVX). No read of this span reaches a
     //    position it writes, so the writes go straight into the rings.
-    if (! gliding && avx::enabled())
+    if (avx::enabled())
     {
-        runSettledNetwork (input + offset, n, outputs, count, offset, start, mask);
+        runNetworkWide (input + offset, n, outputs, count, offset, start, mask, gliding);
         for (auto& line : lines)
         {
             line.ring.keepWrapGuard (start, n);
             line.ring.setWritePosition (start + n);
         }
+        if constexpr (gliding)
+            finishGlidingSpan();
         return;
     }
     DoublePair state[numPairs], feedback[numPairs], sign[numPairs];
@@ -304,7 +306,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         finishGlidingSpan();
 }
 
-void ZoneLateNetwork::runSettledNetwork (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask) noexcept
+void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask, bool withGlides) noexcept
 {
     avx::NetworkSpan span {};
     span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
@@ -328,6 +330,9 @@ void ZoneLateNetwork::runSettledNetwork (const float* input, int n, float* const
     span.stateFloor = stateFloor;
     span.outputGain = outputGain;
     span.memoryFloor = delayMemoryFloor;
+    static_assert (sizeof (DoublePair) == 2 * sizeof (double));
+    span.feedbackSteps = reinterpret_cast<const double*> (feedbackSteps);
+    span.dampingAt = withGlides ? dampingAt : nullptr;
     avx::runNetwork (span, n);
     for (int k = 0; k < numLines; ++k)
         lines[idx (k)].dampingState = span.state[k];

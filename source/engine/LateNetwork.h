@@ -72,8 +72,8 @@ private:
     template <bool lengthsMoving>
     void readLinePair (int pair, int n, const DoublePair* writeAt, const double* scaleAt) noexcept;
     void readLines (int n, const double* scaleAt) noexcept;
-    // Step 2 of a settled span, eight lines at a time, where the processor has AVX.
-    void runSettledNetwork (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask) noexcept;
+    // Step 2 of a span, eight lines at a time, where the processor has AVX2.
+    void runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask, bool withGlides) noexcept;
     void readGliding (int n) noexcept;
     void finishGlidingSpan() noexcept;
     double lengthAt (const Line& line, double roomScale) const noexcept;

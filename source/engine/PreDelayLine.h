@@ -59,6 +59,38 @@ public:
 
     bool isSettled() const noexcept { return currentDelay == targetDelay && easedDelay == targetDelay; }
 
+    // Moves the glides of several lines over their next n samples and writes each line's delay
+    // per sample; each line then hears them through processPlanned. Every glide is a chain of
+    // steps that each wait on the one before: stepped side by side, the chains overlap.
+    static void planGlides (PreDelayLine* const* lines, double* const* delays, int count, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < count; ++k)
+            {
+                auto& line = *lines[k];
+                line.glide.step (line.easedDelay, line.currentDelay, line.targetDelay);
+                delays[k][j] = line.currentDelay;
+            }
+    }
+
+    // n samples at the delays planned for them: what process would give.
+    template <typename Sink>
+    void processPlanned (const float* input, int n, const double* delays, Sink&& sink) noexcept
+    {
+        float* buffer = ring.data();
+        const int mask = ring.getMask();
+        const double size = static_cast<double> (ring.size());
+        int position = ring.getWritePosition();
+        for (int j = 0; j < n; ++j)
+        {
+            buffer[position] = flushTiny (input[j], delayMemoryFloor);
+            position = (position + 1) & mask;
+            sink (j, delays[j] != targetDelay ? readMoving (buffer, mask, size, position, delays[j])
+                                              : readStanding (buffer, mask, size, position, safeClamp (delays[j], 1.0, size - 2.0)));
+        }
+        ring.setWritePosition (position);
+    }
+
     // Two settled lines of the same ring size side by side over n samples: sink (j, delayed)
     // receives both lines' outputs as lanes, each what its own process would return.
     template <typename Sink>
@@ -130,16 +162,22 @@ private:
                 }
             }
 
-            double p = static_cast<double> (position) - clamped;
-            if (p < 0.0)
-                p += size;
-            const int i = static_cast<int> (p);
-            const double a = buffer[i & mask];
-            const double b = buffer[(i + 1) & mask];
-            sink (j, a + (b - a) * (p - static_cast<double> (i)));
+            sink (j, readStanding (buffer, mask, size, position, clamped));
         }
         currentDelay = delay;
         ring.setWritePosition (position);
+    }
+
+    // A read at a delay already limited to the ring, between two neighbours.
+    static double readStanding (const float* buffer, int mask, double size, int writePosition, double clamped) noexcept
+    {
+        double p = static_cast<double> (writePosition) - clamped;
+        if (p < 0.0)
+            p += size;
+        const int i = static_cast<int> (p);
+        const double a = buffer[i & mask];
+        const double b = buffer[(i + 1) & mask];
+        return a + (b - a) * (p - static_cast<double> (i));
     }
 
     // A read while the delay moves: between four neighbours, except so close to the write

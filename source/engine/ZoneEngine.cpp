@@ -53,6 +53,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
         earlyBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
         lateBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
         wetBuffers[i].assign (static_cast<size_t> (maxBlockSize), 0.0f);
+        preDelayPlans[i].assign (static_cast<size_t> (maxBlockSize), 0.0);
         preDelays[i].prepare (sampleRate);
     }
     for (auto& buffer : zoneInputBuffers)
@@ -450,6 +451,24 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     const bool lfeFades = glides.lfeGain.isGliding();
     const bool lfePassesDry = glides.lfeGain.getTarget() == 1.0;
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
+
+    // The pre-delays on the move have their glides stepped for the whole chunk first.
+    PreDelayLine* moving[maxEngineChannels];
+    double* plans[maxEngineChannels];
+    bool planned[maxEngineChannels] = {};
+    int movingCount = 0;
+    for (int m = 0; m < processedChannels; ++m)
+    {
+        const auto i = static_cast<size_t> (m);
+        if (io[m] != nullptr && channelActive[i] && ! preDelays[i].isSettled() && preDelays[i].getRingSize() > 0)
+        {
+            moving[movingCount] = &preDelays[i];
+            plans[movingCount++] = preDelayPlans[i].data();
+            planned[m] = true;
+        }
+    }
+    PreDelayLine::planGlides (moving, plans, movingCount, n);
+
     // One channel on its own; while the mix or the trim glides, each sample takes its own values.
     auto processAlone = [&] (int m, auto glidingTag) {
         constexpr bool withGlides = decltype (glidingTag)::value;
@@ -458,7 +477,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         const float* dryIn = dry[m];
         LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
         double wetSum = 0.0;
-        preDelays[i].process (wetBuffers[i].data(), n, [&] (int j, double delayed) {
+        auto mixInto = [&] (int j, double delayed) {
             wetSum += delayed * delayed;
             if constexpr (withGlides)
             {
@@ -469,7 +488,11 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
             {
                 out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
             }
-        });
+        };
+        if (planned[m])
+            preDelays[i].processPlanned (wetBuffers[i].data(), n, preDelayPlans[i].data(), mixInto);
+        else
+            preDelays[i].process (wetBuffers[i].data(), n, mixInto);
         wetChunkSum[i] = wetSum;
     };
     int waiting = -1; // a settled channel waiting for a partner
@@ -495,6 +518,10 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         else if (gliding)
         {
             processAlone (m, std::true_type {});
+        }
+        else if (planned[m])
+        {
+            processAlone (m, std::false_type {});
         }
         else if (preDelays[i].isSettled() && waiting < 0)
         {

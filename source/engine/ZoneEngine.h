@@ -93,6 +93,7 @@ private:
     std::array<std::vector<float>, maxEngineChannels> wetBuffers;  // wet before the pre-delay
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
+    std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};

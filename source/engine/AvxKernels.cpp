@@ -324,12 +324,79 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         runNetwork<false> (span, n);
 }
 
+void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept
+{
+    const float* buffer = line.buffer;
+    const int mask = line.mask;
+    const double size = line.ringSize;
+    const __m256d low = _mm256_set1_pd (1.0), high = _mm256_set1_pd (size - 2.0), ringSize = _mm256_set1_pd (size);
+    const __m256d target = _mm256_set1_pd (line.target), three = _mm256_set1_pd (3.0);
+    const __m256d steps = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
+    const __m128i ringMask = _mm_set1_epi32 (mask), minusOne = _mm_set1_epi32 (-1);
+
+    // One sample on its own, for the few that land on the target or sit below three samples.
+    auto readOne = [&] (int j) noexcept {
+        const double delay = delays[j];
+        const double d = ! (delay >= 1.0) ? 1.0 : (delay > size - 2.0 ? size - 2.0 : delay);
+        double p = static_cast<double> ((line.writeStart + j + 1) & mask) - d;
+        if (p < 0.0)
+            p += size;
+        const int i = static_cast<int> (p);
+        const double t = p - static_cast<double> (i);
+        if (delay != line.target && d >= 3.0)
+        {
+            const double xm1 = buffer[(i - 1) & mask], x0 = buffer[i & mask], x1 = buffer[(i + 1) & mask], x2 = buffer[(i + 2) & mask];
+            const double c1 = x1 - xm1 * (1.0 / 3.0) - x0 * 0.5 - x2 * (1.0 / 6.0);
+            const double c2 = (xm1 + x1) * 0.5 - x0;
+            const double c3 = (x2 - xm1) * (1.0 / 6.0) + (x0 - x1) * 0.5;
+            out[j] = ((c3 * t + c2) * t + c1) * t + x0;
+        }
+        else
+        {
+            const double a = buffer[i & mask];
+            const double b = buffer[(i + 1) & mask];
+            out[j] = a + (b - a) * t;
+        }
+    };
+
+    int j = 0;
+    for (; j + 3 < n; j += 4)
+    {
+        const __m256d delay = _mm256_loadu_pd (delays + j);
+        const __m256d d = _mm256_min_pd (_mm256_max_pd (delay, low), high);
+        const __m256d moving = _mm256_and_pd (_mm256_cmp_pd (delay, target, _CMP_NEQ_UQ), _mm256_cmp_pd (d, three, _CMP_GE_OQ));
+        if (_mm256_movemask_pd (moving) != 0xF)
+        {
+            for (int k = j; k < j + 4; ++k)
+                readOne (k);
+            continue;
+        }
+        // The four samples' write positions (whole numbers, exact in doubles).
+        __m256d w = _mm256_add_pd (_mm256_set1_pd (static_cast<double> ((line.writeStart + j + 1) & mask)), steps);
+        w = _mm256_sub_pd (w, _mm256_and_pd (_mm256_cmp_pd (w, ringSize, _CMP_GE_OQ), ringSize));
+        const __m256d position = addWhereNegative (_mm256_sub_pd (w, d), ringSize);
+        const __m128i whole = _mm256_cvttpd_epi32 (position);
+        const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole));
+        alignas (16) int at[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_add_epi32 (whole, minusOne), ringMask));
+        __m128 r0 = _mm_loadu_ps (buffer + at[0]);
+        __m128 r1 = _mm_loadu_ps (buffer + at[1]);
+        __m128 r2 = _mm_loadu_ps (buffer + at[2]);
+        __m128 r3 = _mm_loadu_ps (buffer + at[3]);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        _mm256_storeu_pd (out + j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), t));
+    }
+    for (; j < n; ++j)
+        readOne (j);
+}
+
 #else
 
 int fixedTaps (const float* const*, const double*, const double*, int, int, float*) noexcept { return 0; }
 int glidingTaps (const GlidingTaps&, const double*, const double*, int, float*) noexcept { return 0; }
 void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
 void runNetwork (NetworkSpan&, int) noexcept {}
+void readMovingDelay (const MovingDelay&, const double*, int, double*) noexcept {}
 
 #endif
 } // namespace avx

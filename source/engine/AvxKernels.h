@@ -71,4 +71,17 @@ struct NetworkSpan
     float memoryFloor;
 };
 void runNetwork (NetworkSpan& span, int n) noexcept;
+
+// A delay memory read at a moving delay, per sample: at w - d for the sample's write position w
+// (writeStart + j + 1) and its delay limited to 1 .. ringSize - 2; between four neighbours while
+// the delay differs from target and is at least three samples, else between two.
+struct MovingDelay
+{
+    const float* buffer;        // the ring, with a wrap guard of at least three samples
+    int mask;
+    double ringSize;
+    int writeStart;
+    double target;
+};
+void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept;
 } // namespace avx

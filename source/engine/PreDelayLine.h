@@ -1,8 +1,10 @@
 #pragma once
 
+#include "AvxKernels.h"
 #include "DelayGlide.h"
 #include "DspPrimitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Delays one channel's whole wet signal. The delay glides to a new target through two 10 ms
@@ -15,7 +17,7 @@ public:
     {
         sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
         maxDelay = 0.22 * sampleRate + 4.0;
-        ring.prepare (static_cast<int> (std::ceil (maxDelay)) + 16);
+        ring.prepare (static_cast<int> (std::ceil (maxDelay)) + 16, cubicPairGuard);
         targetDelay = easedDelay = currentDelay = 1.0;
         glide = DelayGlide::make (sampleRate, 0.01, maxGlideRate, 1e-6);
     }
@@ -77,6 +79,11 @@ public:
     template <typename Sink>
     void processPlanned (const float* input, int n, const double* delays, Sink&& sink) noexcept
     {
+        if (avx::enabled())
+        {
+            processPlannedWide (input, n, delays, sink);
+            return;
+        }
         float* buffer = ring.data();
         const int mask = ring.getMask();
         const double size = static_cast<double> (ring.size());
@@ -166,6 +173,37 @@ private:
         }
         currentDelay = delay;
         ring.setWritePosition (position);
+    }
+
+    // Where the processor has AVX2: a stretch is written first, then read four samples at a
+    // time. No read reaches past the sample it belongs to, and a stretch is short enough not to
+    // overwrite what its longest delay still reads.
+    template <typename Sink>
+    void processPlannedWide (const float* input, int n, const double* delays, Sink& sink) noexcept
+    {
+        constexpr int stretch = 256;
+        float* buffer = ring.data();
+        const int size = ring.size();
+        const int mask = ring.getMask();
+        const int longest = size - static_cast<int> (std::ceil (maxDelay)) - 4;
+        const int span = std::clamp (longest, 1, stretch);
+        double delayed[stretch];
+        for (int from = 0; from < n; from += span)
+        {
+            const int length = std::min (n - from, span);
+            const int start = ring.getWritePosition();
+            for (int j = 0; j < length; ++j)
+                buffer[(start + j) & mask] = flushTiny (input[from + j], delayMemoryFloor);
+            ring.setWritePosition (start + length);
+            // The guard mirrors the ring's first samples, whoever wrote them.
+            for (int k = 0; k < cubicPairGuard; ++k)
+                buffer[size + k] = buffer[k];
+
+            const avx::MovingDelay line { buffer, mask, static_cast<double> (size), start, targetDelay };
+            avx::readMovingDelay (line, delays + from, length, delayed);
+            for (int j = 0; j < length; ++j)
+                sink (from + j, delayed[j]);
+        }
     }
 
     // A read at a delay already limited to the ring, between two neighbours.

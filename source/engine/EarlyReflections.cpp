@@ -44,8 +44,7 @@ void EarlyReflectionBank::prepare (double newSampleRate, OutputLayout layout)
         ch.active = info.active;
         ch.ring.prepare (ringLength, maxSpan + 1); // every tap reads its stretch straight
         ch.taps.fill ({});
-        for (auto& r : ch.reads)
-            r = ch.ring.makeFixedRead (1.0);
+        refreshReads (ch);
     }
     builtRoomSize = -1.0f;
 
@@ -124,8 +123,19 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
             ch.taps[static_cast<size_t> (k)].gain = energy > 1e-9 ? static_cast<float> (rawGains[k] / length) : 0.0f;
     }
 
-    for (int k = 0; k < numTaps; ++k)
-        ch.reads[static_cast<size_t> (k)] = ch.ring.makeFixedRead (ch.taps[static_cast<size_t> (k)].delay);
+    refreshReads (ch);
+}
+
+void EarlyReflectionBank::refreshReads (EarlyReflectionChannel& ch) noexcept
+{
+    ch.longestOffset = 1;
+    for (size_t k = 0; k < numTaps; ++k)
+    {
+        ch.reads[k] = ch.ring.makeFixedRead (ch.taps[k].delay);
+        ch.readGains[k] = static_cast<double> (ch.taps[k].gain);
+        ch.readFractions[k] = ch.reads[k].fraction;
+        ch.longestOffset = std::max (ch.longestOffset, ch.reads[k].offset);
+    }
 }
 
 void EarlyReflectionBank::process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit) noexcept
@@ -254,10 +264,7 @@ int EarlyReflectionBank::independentSpan (const EarlyReflectionChannel& ch) noex
 {
     // A span writes all its inputs before the taps read, so the oldest read must stay clear of
     // the ring positions the span overwrites.
-    int longest = 1;
-    for (const auto& r : ch.reads)
-        longest = std::max (longest, r.offset);
-    return std::clamp (ch.ring.size() - longest - 2, 1, maxSpan);
+    return std::clamp (ch.ring.size() - ch.longestOffset - 2, 1, maxSpan);
 }
 
 void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out) noexcept
@@ -270,27 +277,19 @@ void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* 
     // Sample j reads as if written up to start + j: a tap heard d - 1 samples late reads
     // positions start + j + 1 - offset and the one after (weighted 0 when the delay is whole).
     // The guard after the ring lets each tap read its stretch without wrapping; the taps are
-    // summed per sample in tap order, two samples at a time.
+    // summed per sample in tap order, four or two samples at a time.
     const float* base[numTaps];
-    DoublePair gain[numTaps], fraction[numTaps];
-    for (int k = 0; k < numTaps; ++k)
-    {
-        const auto& read = ch.reads[static_cast<size_t> (k)];
-        base[k] = buffer + ((start + 1 - read.offset) & mask);
-        gain[k] = DoublePair (static_cast<double> (ch.taps[static_cast<size_t> (k)].gain));
-        fraction[k] = DoublePair (read.fraction);
-    }
+    for (size_t k = 0; k < numTaps; ++k)
+        base[k] = buffer + ((start + 1 - ch.reads[k].offset) & mask);
 
-    int j = 0;
-    if (avx::enabled())
+    int j = avx::enabled() ? avx::fixedTaps (base, ch.readGains.data(), ch.readFractions.data(), numTaps, n, out) : 0;
+    if (j == n)
+        return;
+    DoublePair gain[numTaps], fraction[numTaps];
+    for (size_t k = 0; k < numTaps; ++k)
     {
-        double gains[numTaps], fractions[numTaps];
-        for (int k = 0; k < numTaps; ++k)
-        {
-            gains[k] = gain[k].lane0();
-            fractions[k] = fraction[k].lane0();
-        }
-        j = avx::fixedTaps (base, gains, fractions, numTaps, n, out);
+        gain[k] = DoublePair (ch.readGains[k]);
+        fraction[k] = DoublePair (ch.readFractions[k]);
     }
     for (; j + 1 < n; j += 2)
     {
@@ -310,7 +309,7 @@ void EarlyReflectionBank::processSpan (EarlyReflectionChannel& ch, const float* 
         {
             const double a = base[k][j];
             const double b = base[k][j + 1];
-            sum += gain[k].lane0() * (a + (b - a) * fraction[k].lane0());
+            sum += ch.readGains[static_cast<size_t> (k)] * (a + (b - a) * ch.readFractions[static_cast<size_t> (k)]);
         }
         out[j] = static_cast<float> (sum);
     }

@@ -24,6 +24,9 @@ struct EarlyReflectionChannel
     FloatRing ring;
     std::array<ReflectionTap, numTaps> taps {};
     std::array<FloatRing::FixedRead, numTaps> reads {};
+    // The settled reads as the tap loop takes them, kept with the taps.
+    std::array<double, numTaps> readGains {}, readFractions {};
+    int longestOffset = 1;
     std::array<double, numTaps> unscaledMs {}; // tap times before the room scale
     int32_t zone = 0;
     bool active = false;
@@ -61,6 +64,7 @@ private:
     void processGlidingSpan (EarlyReflectionChannel& ch, const float* in, int n, float* out, const double* scaleAt) noexcept;
     static void writeStretch (EarlyReflectionChannel& ch, const float* in, int n) noexcept;
     static double roomScaleOf (float roomSize) noexcept;
+    static void refreshReads (EarlyReflectionChannel& ch) noexcept;
 
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;
     double sampleRate = 48000.0;

@@ -98,6 +98,8 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
             outputTaps[r][k] = squaredLength > 1e-9 ? static_cast<float> (entries[k] / length) : 0.0f;
     }
 
+    prepareWideLoops();
+
     dampingGlide.jumpTo (0.5); // until the first update
     decayGlide.jumpTo (1.0);
     reset();
@@ -221,7 +223,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     //    position it writes, so the writes go straight into the rings.
     if (avx::enabled())
     {
-        runNetworkWide (input + offset, n, outputs, count, offset, start, mask, gliding);
+        runNetworkWide (input + offset, n, outputs, count, offset, start, gliding);
         for (auto& line : lines)
         {
             line.ring.keepWrapGuard (start, n);
@@ -306,32 +308,60 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         finishGlidingSpan();
 }
 
-void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask, bool withGlides) noexcept
+// What the AVX2 loops take that stays put from one span to the next, set as the network is
+// prepared: signs, taps, constants and the lines' modulation. (Pointers into the network are
+// set at each use, so a copied network never reads through its original's.)
+void ZoneLateNetwork::prepareWideLoops() noexcept
 {
-    avx::NetworkSpan span {};
-    span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
-    span.input = input;
-    span.writeStart = start;
-    span.mask = mask;
+    auto& span = wideNetwork;
+    span = {};
+    span.mask = lines[0].ring.getMask();
     for (int k = 0; k < numLines; ++k)
     {
-        const auto& line = lines[idx (k)];
-        span.buffers[k] = lines[idx (k)].ring.data();
+        span.sign[k] = lines[idx (k)].inputSign;
+        for (int r = 0; r < maxOutputs; ++r)
+            span.taps[k][r] = outputTaps[r][k]; // rows past the zone's count are worked out and left
+    }
+    span.stateFloor = stateFloor;
+    span.outputGain = outputGain;
+    span.memoryFloor = delayMemoryFloor;
+
+    for (int group = 0; group < 2; ++group)
+    {
+        auto& g = wideLines[group];
+        g = {};
+        g.mask = lines[0].ring.getMask();
+        g.ringSize = static_cast<double> (lines[0].ring.size());
+        g.sineTableSize = sineTableSize;
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto& line = lines[idx (4 * group + k)];
+            g.rate[k] = line.lfoRate;
+            g.depth[k] = line.lfoDepth;
+            g.unit[k] = line.unitLength;
+        }
+    }
+}
+
+void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, bool withGlides) noexcept
+{
+    static_assert (sizeof (DoublePair) == 2 * sizeof (double) && numLines == 8);
+    auto& span = wideNetwork;
+    span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
+    span.feedbackSteps = reinterpret_cast<const double*> (feedbackSteps);
+    span.input = input;
+    span.writeStart = start;
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        span.buffers[k] = line.ring.data();
         span.state[k] = line.dampingState;
         span.feedback[k] = line.feedbackGain;
-        span.sign[k] = line.inputSign;
-        for (int r = 0; r < maxOutputs; ++r)
-            span.taps[k][r] = r < count ? outputTaps[r][k] : 0.0f;
     }
     for (int r = 0; r < count; ++r)
         span.outputs[r] = outputs[r] + offset;
     span.count = count;
     span.damping = dampingCoefficient;
-    span.stateFloor = stateFloor;
-    span.outputGain = outputGain;
-    span.memoryFloor = delayMemoryFloor;
-    static_assert (sizeof (DoublePair) == 2 * sizeof (double));
-    span.feedbackSteps = reinterpret_cast<const double*> (feedbackSteps);
     span.dampingAt = withGlides ? dampingAt : nullptr;
     avx::runNetwork (span, n);
     for (int k = 0; k < numLines; ++k)
@@ -420,30 +450,24 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
         return;
     }
 
-    static_assert (sizeof (DoublePair) == 2 * sizeof (double) && numLines == 8);
-    avx::ModulatedLines group {};
-    group.mask = lines[0].ring.getMask();
-    group.ringSize = static_cast<double> (lines[0].ring.size());
-    group.writeStart = lines[0].ring.getWritePosition();
-    group.sineTable = sineTable().data();
-    group.sineTableSize = sineTableSize;
-    group.scaleAt = scaleAt;
-    for (int first = 0; first < numLines; first += 4)
+    for (int group = 0; group < 2; ++group)
     {
+        auto& g = wideLines[group];
+        const int first = 4 * group;
+        g.writeStart = lines[0].ring.getWritePosition();
+        g.scaleAt = scaleAt;
+        g.sineTable = sineTable().data();
         for (int k = 0; k < 4; ++k)
         {
-            auto& line = lines[idx (first + k)];
-            group.buffers[k] = line.ring.data();
-            group.phase[k] = line.lfoPhase;
-            group.rate[k] = line.lfoRate;
-            group.depth[k] = line.lfoDepth;
-            group.standing[k] = line.currentDelay;
-            group.unit[k] = line.unitLength;
+            const auto& line = lines[idx (first + k)];
+            g.buffers[k] = line.ring.data();
+            g.phase[k] = line.lfoPhase;
+            g.standing[k] = line.currentDelay;
         }
         // lineReads[j] holds a sample's eight reads in line order.
-        avx::readModulatedLines (group, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
+        avx::readModulatedLines (g, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
         for (int k = 0; k < 4; ++k)
-            lines[idx (first + k)].lfoPhase = group.phase[k];
+            lines[idx (first + k)].lfoPhase = g.phase[k];
     }
 }
 

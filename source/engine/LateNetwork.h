@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AvxKernels.h"
 #include "DelayGlide.h"
 #include "DoublePair.h"
 #include "DspPrimitives.h"
@@ -73,7 +74,8 @@ private:
     void readLinePair (int pair, int n, const DoublePair* writeAt, const double* scaleAt) noexcept;
     void readLines (int n, const double* scaleAt) noexcept;
     // Step 2 of a span, eight lines at a time, where the processor has AVX2.
-    void runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, int mask, bool withGlides) noexcept;
+    void prepareWideLoops() noexcept;
+    void runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, bool withGlides) noexcept;
     void readGliding (int n) noexcept;
     void finishGlidingSpan() noexcept;
     double lengthAt (const Line& line, double roomScale) const noexcept;
@@ -88,6 +90,8 @@ private:
     DoublePair feedbackSteps[numPairs];        // per sample while the gains glide
     double dampingAt[maxSpan] = {};            // per sample while the damping glides
     float outputTaps[maxOutputs][numLines] = {};
+    avx::NetworkSpan wideNetwork {};
+    avx::ModulatedLines wideLines[2] {};
     double sampleRate = 48000.0;
     double dampingCoefficient = 0.5;
     double outputGain = 1.55;

@@ -16,7 +16,6 @@ namespace avx
 
 namespace
 {
-constexpr int maxTaps = 16;
 
 inline __m256d widen (__m128 x) noexcept { return _mm256_cvtps_pd (x); }
 inline __m128 loadTwo (const float* p) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); }
@@ -41,15 +40,6 @@ inline __m256d cubic (__m256d xm1, __m256d x0, __m256d x1, __m256d x2, __m256d t
 
 int fixedTaps (const float* const* base, const double* gain, const double* fraction, int numTaps, int n, float* out) noexcept
 {
-    if (numTaps > maxTaps)
-        return 0;
-    __m256d gains[maxTaps], fractions[maxTaps];
-    for (int k = 0; k < numTaps; ++k)
-    {
-        gains[k] = _mm256_set1_pd (gain[k]);
-        fractions[k] = _mm256_set1_pd (fraction[k]);
-    }
-
     int j = 0;
     for (; j + 3 < n; j += 4)
     {
@@ -58,8 +48,8 @@ int fixedTaps (const float* const* base, const double* gain, const double* fract
         {
             const __m256d a = widen (_mm_loadu_ps (base[k] + j));
             const __m256d b = widen (_mm_loadu_ps (base[k] + j + 1));
-            const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), fractions[k]));
-            sum = _mm256_add_pd (sum, _mm256_mul_pd (gains[k], read));
+            const __m256d read = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_broadcast_sd (fraction + k)));
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_broadcast_sd (gain + k), read));
         }
         _mm_storeu_ps (out + j, _mm256_cvtpd_ps (sum));
     }

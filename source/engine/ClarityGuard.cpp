@@ -46,7 +46,15 @@ void ClarityGuard::endChunk (const EngineSettings& settings, int numSamples, dou
 {
     switchFade.advance (numSamples);
     const double d = numSamples > 0 && sampleRate > 0.0 ? numSamples / sampleRate : 0.01;
-    const double k = 1.0 - std::exp (-4.0 * d);
+    // The smoothing depends on the chunk's duration alone: worked out again when it changes.
+    if (d != chunkSeconds)
+    {
+        chunkSeconds = d;
+        chunkEnergyWeight = 1.0 - std::exp (-4.0 * d);
+        chunkAttack = 1.0 - std::exp (-d / 0.04);
+        chunkRelease = 1.0 - std::exp (-d / 0.4);
+    }
+    const double k = chunkEnergyWeight;
 
     const double n = numSamples > 0 ? static_cast<double> (numSamples) : 1.0;
     earlyEnergy += (earlyChunkSum / n - earlyEnergy) * k;
@@ -63,11 +71,13 @@ void ClarityGuard::endChunk (const EngineSettings& settings, int numSamples, dou
             guardTarget = std::pow (10.0, -reduction / 20.0);
     }
 
-    const double coefficient = guardGain > guardTarget ? 1.0 - std::exp (-d / 0.04) : 1.0 - std::exp (-d / 0.4);
+    const double coefficient = guardGain > guardTarget ? chunkAttack : chunkRelease;
     guardGain = safeClamp (guardGain + (guardTarget - guardGain) * coefficient, 0.0, 1.0);
 }
 
 float ClarityGuard::guardGainDb() const noexcept
 {
+    if (guardGain == 1.0)
+        return 0.0f; // what the logarithm gives, without it
     return guardGain > 1e-12 ? static_cast<float> (20.0 * std::log10 (guardGain)) : -240.0f;
 }

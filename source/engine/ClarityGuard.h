@@ -93,6 +93,8 @@ private:
     double earlyChunkSum = 0.0, lateChunkSum = 0.0;
     double estimate = noEstimateDb;
     double guardGain = 1.0;
+    // per chunk duration: the energy weight and the gain's attack and release
+    double chunkSeconds = -1.0, chunkEnergyWeight = 0.0, chunkAttack = 0.0, chunkRelease = 0.0;
     double guardTarget = 1.0;
 
     // chunk constants

@@ -25,6 +25,12 @@ void Ducker::reset() noexcept
 void Ducker::beginChunk (const EngineSettings& settings, double sampleRate)
 {
     on = settings.duckerOn;
+    // The levels are worked out again only when the settings behind them change.
+    if (settings.duckerThreshold == chunkThreshold && settings.duckerDepth == chunkDepth && sampleRate == chunkRate)
+        return;
+    chunkThreshold = settings.duckerThreshold;
+    chunkDepth = settings.duckerDepth;
+    chunkRate = sampleRate;
     thresholdDb = settings.duckerThreshold;
     // A negative or absurd depth would turn the ducker into an unbounded boost.
     depthDb = safeClamp (static_cast<double> (settings.duckerDepth), 0.0, maxDepthDb);

@@ -2,6 +2,8 @@
 
 #include "EngineSettings.h"
 
+#include <limits>
+
 // Follows the dry input of the active channels and lowers the late tail while the input is
 // above a threshold: 0 dB reduction at the threshold, growing linearly in dB to the full depth
 // 12 dB above it. Early reflections and the dry signal are never ducked.
@@ -46,4 +48,8 @@ private:
     double fullDepthLinear = 0.0; // envelope at or above this ducks by the whole depth
     double fullDepthGain = 1.0;
     double smoothingCoefficient = 0.0;
+    // the settings the chunk constants were worked out for (NaN: none yet)
+    float chunkThreshold = std::numeric_limits<float>::quiet_NaN();
+    float chunkDepth = std::numeric_limits<float>::quiet_NaN();
+    double chunkRate = 0.0;
 };

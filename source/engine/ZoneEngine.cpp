@@ -45,6 +45,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     numChannels = std::min (channelCountForLayout (layout), maxEngineChannels);
     preparedHostChannels = numChannels;
     glideSamples = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
+    smoothing = {};
 
     for (int c = 0; c < maxEngineChannels; ++c)
     {
@@ -554,10 +555,22 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         processAlone (waiting, std::false_type {});
 }
 
+// The one-pole steps of a chunk of n samples, worked out again only when the chunk length changes.
+const ZoneEngine::ChunkSmoothing& ZoneEngine::chunkSmoothing (int n) noexcept
+{
+    if (n != smoothing.length)
+    {
+        smoothing.length = n;
+        const double perChunk = 0.02 * sampleRate;
+        smoothing.binauralStep = perChunk > 0.0 ? 1.0 - std::exp (-n / perChunk) : 1.0;
+        smoothing.statusWeight = 1.0 - std::exp (-n / (0.12 * sampleRate));
+    }
+    return smoothing;
+}
+
 void ZoneEngine::applyBinauralPreview (float* const* io, int n)
 {
-    const double perChunk = 0.02 * sampleRate;
-    const double u = perChunk > 0.0 ? 1.0 - std::exp (-n / perChunk) : 1.0;
+    const double u = chunkSmoothing (n).binauralStep;
     const double target = settings.binauralPreview ? 1.0 : 0.0;
     const double chunkStartMix = binauralMix;
     binauralMix += (target - binauralMix) * u;
@@ -594,7 +607,7 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
 
 void ZoneEngine::updateStatus (int n, double mix)
 {
-    const double w = 1.0 - std::exp (-n / (0.12 * sampleRate));
+    const double w = chunkSmoothing (n).statusWeight;
     const double contributionScale = (wetScale * mix) * (wetScale * mix);
 
     double inputs[maxEngineChannels] = {};

@@ -66,6 +66,13 @@ private:
     void applyBinauralPreview (float* const* io, int numSamples);
     void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
+    struct ChunkSmoothing
+    {
+        int length = -1;
+        double binauralStep = 0.0, statusWeight = 0.0;
+    };
+    const ChunkSmoothing& chunkSmoothing (int n) noexcept;
+    ChunkSmoothing smoothing;
 
     // control
     EngineSettings settings;

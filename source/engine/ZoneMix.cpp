@@ -63,7 +63,12 @@ void ToneGlide::advance (int n) noexcept
 void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept
 {
     mix.moveTo (safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0), samples);
-    trimGain.moveTo (decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0)), samples);
+    if (! (settings.outputTrim == trimDecibels))
+    {
+        trimDecibels = settings.outputTrim;
+        trimLinear = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));
+    }
+    trimGain.moveTo (trimLinear, samples);
     erCrossfeed.moveTo (safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0), samples);
     lateCrossfeed.moveTo (safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0), samples);
     lfeGain.moveTo (settings.lfeMode == 1 ? 1.0 : 0.0, samples);

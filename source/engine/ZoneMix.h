@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "ClarityGuard.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
@@ -73,6 +75,10 @@ struct MixGlides
     void settle() noexcept;
 
 private:
+    // The trim as a gain, worked out again only when the setting changes.
+    float trimDecibels = std::numeric_limits<float>::quiet_NaN();
+    double trimLinear = 1.0;
+
     template <typename Action>
     void forEach (Action action) noexcept
     {

@@ -59,6 +59,8 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     }
     for (auto& buffer : zoneInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    mixGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
+    trimGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     binauralLeft.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     binauralRight.assign (static_cast<size_t> (maxBlockSize), 0.0f);
 
@@ -470,20 +472,32 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     }
     PreDelayLine::planGlides (moving, plans, movingCount, n);
 
+    // While the mix or the trim glides, every channel takes the same values sample by sample.
+    double* wetGainAt = mixGlideAt.data();
+    double* trimAt = trimGlideAt.data();
+    if (gliding)
+    {
+        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
+        for (int j = 0; j < n; ++j)
+        {
+            wetGainAt[j] = mixGlide.next();
+            trimAt[j] = trimGlide.next();
+        }
+    }
+
     // One channel on its own; while the mix or the trim glides, each sample takes its own values.
     auto processAlone = [&] (int m, auto glidingTag) {
         constexpr bool withGlides = decltype (glidingTag)::value;
         const auto i = static_cast<size_t> (m);
         float* out = io[m];
         const float* dryIn = dry[m];
-        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
         double wetSum = 0.0;
         auto mixInto = [&] (int j, double delayed) {
             wetSum += delayed * delayed;
             if constexpr (withGlides)
             {
-                const double wetGain = mixGlide.next();
-                out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimGlide.next(), stateFloor));
+                const double wetGain = wetGainAt[j];
+                out[j] = static_cast<float> (flushTiny ((delayed * wetGain + dryIn[j] * (1.0 - wetGain)) * trimAt[j], stateFloor));
             }
             else
             {

@@ -101,6 +101,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
+    std::vector<double> mixGlideAt, trimGlideAt;                       // per sample while the mix or trim glides
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};

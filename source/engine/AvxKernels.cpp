@@ -68,6 +68,8 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
     alignas (32) double chains[4][stretch];
     alignas (32) double fractions[stretch];
     alignas (32) int firsts[stretch];
+    constexpr int maxRun = stretch + stretch / 4 + 8;
+    alignas (32) double run[maxRun + 4];
     for (int from = 0; from < whole; from += stretch)
     {
         const int length = whole - from < stretch ? whole - from : stretch;
@@ -90,6 +92,39 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
                 _mm256_store_pd (fractions + j, _mm256_sub_pd (position, _mm256_cvtepi32_pd (wholePart)));
                 _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + j), _mm_and_si128 (_mm_add_epi32 (wholePart, minusOne), mask));
             }
+            auto addToChain = [&] (int j, __m256d read) noexcept {
+                const __m256d product = _mm256_mul_pd (gain, read);
+                const __m256d sum = k < 4 ? _mm256_add_pd (_mm256_setzero_pd(), product) : _mm256_add_pd (_mm256_load_pd (chain + j), product);
+                _mm256_store_pd (chain + j, sum);
+            };
+
+            // The reads move on by about a sample per sample, so the stretch's reads cover one
+            // run of the memory, unless they cross the ring's end (and then, in a ring of at
+            // least twice the longest run, the last read lies before the first). That run is
+            // widened to doubles once; each read then takes its neighbours from it.
+            const int lowest = firsts[0], highest = firsts[length - 1];
+            const int runLength = highest + 4 - lowest;
+            if (highest >= lowest && runLength <= maxRun && taps.mask >= 2 * maxRun)
+            {
+                for (int i = 0; i < runLength; i += 4)
+                    _mm256_store_pd (run + i, widen (_mm_loadu_ps (buffer + lowest + i)));
+                for (int j = 0; j < length; j += 4)
+                {
+                    const double* at0 = run + (firsts[j] - lowest);
+                    const double* at1 = run + (firsts[j + 1] - lowest);
+                    const double* at2 = run + (firsts[j + 2] - lowest);
+                    const double* at3 = run + (firsts[j + 3] - lowest);
+                    const __m256d a = _mm256_loadu_pd (at0), b = _mm256_loadu_pd (at1);
+                    const __m256d c = _mm256_loadu_pd (at2), d = _mm256_loadu_pd (at3);
+                    const __m256d ab0 = _mm256_unpacklo_pd (a, b), ab1 = _mm256_unpackhi_pd (a, b);
+                    const __m256d cd0 = _mm256_unpacklo_pd (c, d), cd1 = _mm256_unpackhi_pd (c, d);
+                    const __m256d xm1 = _mm256_permute2f128_pd (ab0, cd0, 0x20), x1 = _mm256_permute2f128_pd (ab0, cd0, 0x31);
+                    const __m256d x0 = _mm256_permute2f128_pd (ab1, cd1, 0x20), x2 = _mm256_permute2f128_pd (ab1, cd1, 0x31);
+                    addToChain (j, cubic (xm1, x0, x1, x2, _mm256_load_pd (fractions + j)));
+                }
+                continue;
+            }
+
             for (int j = 0; j < length; j += 4)
             {
                 // Each lane's four neighbours in one load, then turned so that each register
@@ -99,11 +134,7 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
                 __m128 r2 = _mm_loadu_ps (buffer + firsts[j + 2]);
                 __m128 r3 = _mm_loadu_ps (buffer + firsts[j + 3]);
                 _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                const __m256d read = cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j));
-
-                const __m256d product = _mm256_mul_pd (gain, read);
-                const __m256d sum = k < 4 ? _mm256_add_pd (_mm256_setzero_pd(), product) : _mm256_add_pd (_mm256_load_pd (chain + j), product);
-                _mm256_store_pd (chain + j, sum);
+                addToChain (j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j)));
             }
         }
 

@@ -380,35 +380,90 @@ void readMovingDelay (const MovingDelay& line, const double* delays, int n, doub
         }
     };
 
-    int j = 0;
-    for (; j + 3 < n; j += 4)
+    // First where every read falls, then the reads (so no load waits on the arithmetic), a
+    // stretch at a time; a four whose delays do not all move takes its samples one by one.
+    constexpr int stretch = 256;
+    alignas (32) double fractions[stretch];
+    alignas (32) int firsts[stretch];
+    bool wide[stretch / 4];
+    const int whole = n - n % 4;
+    for (int from = 0; from < whole; from += stretch)
     {
-        const __m256d delay = _mm256_loadu_pd (delays + j);
-        const __m256d d = _mm256_min_pd (_mm256_max_pd (delay, low), high);
-        const __m256d moving = _mm256_and_pd (_mm256_cmp_pd (delay, target, _CMP_NEQ_UQ), _mm256_cmp_pd (d, three, _CMP_GE_OQ));
-        if (_mm256_movemask_pd (moving) != 0xF)
+        const int length = whole - from < stretch ? whole - from : stretch;
+        for (int j = 0; j < length; j += 4)
         {
-            for (int k = j; k < j + 4; ++k)
-                readOne (k);
-            continue;
+            const int at = from + j;
+            const __m256d delay = _mm256_loadu_pd (delays + at);
+            const __m256d d = _mm256_min_pd (_mm256_max_pd (delay, low), high);
+            const __m256d moving = _mm256_and_pd (_mm256_cmp_pd (delay, target, _CMP_NEQ_UQ), _mm256_cmp_pd (d, three, _CMP_GE_OQ));
+            wide[j / 4] = _mm256_movemask_pd (moving) == 0xF;
+            // The four samples' write positions (whole numbers, exact in doubles).
+            __m256d w = _mm256_add_pd (_mm256_set1_pd (static_cast<double> ((line.writeStart + at + 1) & mask)), steps);
+            w = _mm256_sub_pd (w, _mm256_and_pd (_mm256_cmp_pd (w, ringSize, _CMP_GE_OQ), ringSize));
+            const __m256d position = addWhereNegative (_mm256_sub_pd (w, d), ringSize);
+            const __m128i wholePart = _mm256_cvttpd_epi32 (position);
+            _mm256_store_pd (fractions + j, _mm256_sub_pd (position, _mm256_cvtepi32_pd (wholePart)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts + j), _mm_and_si128 (_mm_add_epi32 (wholePart, minusOne), ringMask));
         }
-        // The four samples' write positions (whole numbers, exact in doubles).
-        __m256d w = _mm256_add_pd (_mm256_set1_pd (static_cast<double> ((line.writeStart + j + 1) & mask)), steps);
-        w = _mm256_sub_pd (w, _mm256_and_pd (_mm256_cmp_pd (w, ringSize, _CMP_GE_OQ), ringSize));
-        const __m256d position = addWhereNegative (_mm256_sub_pd (w, d), ringSize);
-        const __m128i whole = _mm256_cvttpd_epi32 (position);
-        const __m256d t = _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole));
-        alignas (16) int at[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_add_epi32 (whole, minusOne), ringMask));
-        __m128 r0 = _mm_loadu_ps (buffer + at[0]);
-        __m128 r1 = _mm_loadu_ps (buffer + at[1]);
-        __m128 r2 = _mm_loadu_ps (buffer + at[2]);
-        __m128 r3 = _mm_loadu_ps (buffer + at[3]);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        _mm256_storeu_pd (out + j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), t));
+        for (int j = 0; j < length; j += 4)
+        {
+            if (! wide[j / 4])
+            {
+                for (int k = from + j; k < from + j + 4; ++k)
+                    readOne (k);
+                continue;
+            }
+            __m128 r0 = _mm_loadu_ps (buffer + firsts[j]);
+            __m128 r1 = _mm_loadu_ps (buffer + firsts[j + 1]);
+            __m128 r2 = _mm_loadu_ps (buffer + firsts[j + 2]);
+            __m128 r3 = _mm_loadu_ps (buffer + firsts[j + 3]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm256_storeu_pd (out + from + j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j)));
+        }
     }
-    for (; j < n; ++j)
+    for (int j = whole; j < n; ++j)
         readOne (j);
+}
+
+void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
+{
+    const __m256d coefficient = _mm256_set1_pd (glides.coefficient), snap = _mm256_set1_pd (glides.snapDistance);
+    const __m256d highest = _mm256_set1_pd (glides.maxStep), lowest = _mm256_set1_pd (-glides.maxStep);
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    for (int first = 0; first < glides.count; first += 4)
+    {
+        // Four lanes; the missing ones of a last group stand still at zero.
+        const int lanes = glides.count - first < 4 ? glides.count - first : 4;
+        alignas (32) double eased[4] = {}, value[4] = {}, target[4] = {}, values[4];
+        for (int k = 0; k < lanes; ++k)
+        {
+            eased[k] = glides.eased[first + k];
+            value[k] = glides.value[first + k];
+            target[k] = glides.target[first + k];
+        }
+        __m256d e = _mm256_load_pd (eased), v = _mm256_load_pd (value);
+        const __m256d t = _mm256_load_pd (target);
+        for (int j = 0; j < n; ++j)
+        {
+            e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_sub_pd (t, e), coefficient));
+            e = _mm256_blendv_pd (e, t, _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t, e)), snap, _CMP_LE_OQ));
+            const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e, v), coefficient), lowest), highest);
+            v = _mm256_add_pd (v, step);
+            const __m256d landed = _mm256_and_pd (_mm256_cmp_pd (e, t, _CMP_EQ_OQ),
+                                                  _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t, v)), snap, _CMP_LE_OQ));
+            v = _mm256_blendv_pd (v, t, landed);
+            _mm256_store_pd (values, v);
+            for (int k = 0; k < lanes; ++k)
+                out[first + k][j] = values[k];
+        }
+        _mm256_store_pd (eased, e);
+        _mm256_store_pd (value, v);
+        for (int k = 0; k < lanes; ++k)
+        {
+            glides.eased[first + k] = eased[k];
+            glides.value[first + k] = value[k];
+        }
+    }
 }
 
 #else
@@ -418,6 +473,7 @@ int glidingTaps (const GlidingTaps&, const double*, const double*, int, float*) 
 void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
 void runNetwork (NetworkSpan&, int) noexcept {}
 void readMovingDelay (const MovingDelay&, const double*, int, double*) noexcept {}
+void stepGlides (GlideSet&, int, double* const*) noexcept {}
 
 #endif
 } // namespace avx

@@ -84,4 +84,17 @@ struct MovingDelay
     double target;
 };
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept;
+
+// Delay glides with one coefficient, speed limit and snap distance, stepped side by side over n
+// samples (the steps of DelayGlide, lane by lane): eased[k] and value[k] move towards target[k]
+// and out[k][j] receives value[k] after sample j.
+struct GlideSet
+{
+    double* eased;
+    double* value;
+    const double* target;
+    int count;
+    double coefficient, maxStep, snapDistance;
+};
+void stepGlides (GlideSet& glides, int n, double* const* out) noexcept;
 } // namespace avx

@@ -66,6 +66,25 @@ public:
     // steps that each wait on the one before: stepped side by side, the chains overlap.
     static void planGlides (PreDelayLine* const* lines, double* const* delays, int count, int n) noexcept
     {
+        if (avx::enabled() && count > 0 && count <= maxPlanned && sameGlides (lines, count))
+        {
+            double eased[maxPlanned], value[maxPlanned], target[maxPlanned];
+            for (int k = 0; k < count; ++k)
+            {
+                eased[k] = lines[k]->easedDelay;
+                value[k] = lines[k]->currentDelay;
+                target[k] = lines[k]->targetDelay;
+            }
+            const auto& glide = lines[0]->glide;
+            avx::GlideSet set { eased, value, target, count, glide.coefficient, glide.maxStep, glide.snapDistance };
+            avx::stepGlides (set, n, delays);
+            for (int k = 0; k < count; ++k)
+            {
+                lines[k]->easedDelay = eased[k];
+                lines[k]->currentDelay = value[k];
+            }
+            return;
+        }
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < count; ++k)
             {
@@ -73,6 +92,19 @@ public:
                 line.glide.step (line.easedDelay, line.currentDelay, line.targetDelay);
                 delays[k][j] = line.currentDelay;
             }
+    }
+
+    static constexpr int maxPlanned = 16;
+    static bool sameGlides (PreDelayLine* const* lines, int count) noexcept
+    {
+        const auto& g = lines[0]->glide;
+        for (int k = 1; k < count; ++k)
+        {
+            const auto& h = lines[k]->glide;
+            if (h.coefficient != g.coefficient || h.maxStep != g.maxStep || h.snapDistance != g.snapDistance)
+                return false;
+        }
+        return true;
     }
 
     // n samples at the delays planned for them: what process would give.

@@ -430,39 +430,52 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
     const __m256d coefficient = _mm256_set1_pd (glides.coefficient), snap = _mm256_set1_pd (glides.snapDistance);
     const __m256d highest = _mm256_set1_pd (glides.maxStep), lowest = _mm256_set1_pd (-glides.maxStep);
     const __m256d signBit = _mm256_set1_pd (-0.0);
-    for (int first = 0; first < glides.count; first += 4)
+
+    // Groups of four lanes (the missing lanes of the last stand still at zero), all stepped in
+    // the same loop: each group's steps wait on its previous ones, so the groups overlap.
+    constexpr int maxGroups = 4;
+    const int count = glides.count < 4 * maxGroups ? glides.count : 4 * maxGroups;
+    const int groups = (count + 3) / 4;
+    alignas (32) double lanes[3][4 * maxGroups] = {};
+    for (int k = 0; k < count; ++k)
     {
-        // Four lanes; the missing ones of a last group stand still at zero.
-        const int lanes = glides.count - first < 4 ? glides.count - first : 4;
-        alignas (32) double eased[4] = {}, value[4] = {}, target[4] = {}, values[4];
-        for (int k = 0; k < lanes; ++k)
+        lanes[0][k] = glides.eased[k];
+        lanes[1][k] = glides.value[k];
+        lanes[2][k] = glides.target[k];
+    }
+    __m256d e[maxGroups], v[maxGroups], t[maxGroups];
+    for (int g = 0; g < maxGroups; ++g)
+    {
+        e[g] = _mm256_load_pd (lanes[0] + 4 * g);
+        v[g] = _mm256_load_pd (lanes[1] + 4 * g);
+        t[g] = _mm256_load_pd (lanes[2] + 4 * g);
+    }
+    alignas (32) double values[4 * maxGroups];
+    for (int j = 0; j < n; ++j)
+    {
+        for (int g = 0; g < groups; ++g)
         {
-            eased[k] = glides.eased[first + k];
-            value[k] = glides.value[first + k];
-            target[k] = glides.target[first + k];
+            e[g] = _mm256_add_pd (e[g], _mm256_mul_pd (_mm256_sub_pd (t[g], e[g]), coefficient));
+            e[g] = _mm256_blendv_pd (e[g], t[g], _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], e[g])), snap, _CMP_LE_OQ));
+            const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e[g], v[g]), coefficient), lowest), highest);
+            v[g] = _mm256_add_pd (v[g], step);
+            const __m256d landed = _mm256_and_pd (_mm256_cmp_pd (e[g], t[g], _CMP_EQ_OQ),
+                                                  _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], v[g])), snap, _CMP_LE_OQ));
+            v[g] = _mm256_blendv_pd (v[g], t[g], landed);
+            _mm256_store_pd (values + 4 * g, v[g]);
         }
-        __m256d e = _mm256_load_pd (eased), v = _mm256_load_pd (value);
-        const __m256d t = _mm256_load_pd (target);
-        for (int j = 0; j < n; ++j)
-        {
-            e = _mm256_add_pd (e, _mm256_mul_pd (_mm256_sub_pd (t, e), coefficient));
-            e = _mm256_blendv_pd (e, t, _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t, e)), snap, _CMP_LE_OQ));
-            const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e, v), coefficient), lowest), highest);
-            v = _mm256_add_pd (v, step);
-            const __m256d landed = _mm256_and_pd (_mm256_cmp_pd (e, t, _CMP_EQ_OQ),
-                                                  _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t, v)), snap, _CMP_LE_OQ));
-            v = _mm256_blendv_pd (v, t, landed);
-            _mm256_store_pd (values, v);
-            for (int k = 0; k < lanes; ++k)
-                out[first + k][j] = values[k];
-        }
-        _mm256_store_pd (eased, e);
-        _mm256_store_pd (value, v);
-        for (int k = 0; k < lanes; ++k)
-        {
-            glides.eased[first + k] = eased[k];
-            glides.value[first + k] = value[k];
-        }
+        for (int k = 0; k < count; ++k)
+            out[k][j] = values[k];
+    }
+    for (int g = 0; g < maxGroups; ++g)
+    {
+        _mm256_store_pd (lanes[0] + 4 * g, e[g]);
+        _mm256_store_pd (lanes[1] + 4 * g, v[g]);
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        glides.eased[k] = lanes[0][k];
+        glides.value[k] = lanes[1][k];
     }
 }
 

@@ -138,7 +138,8 @@ void EarlyReflectionBank::refreshReads (EarlyReflectionChannel& ch) noexcept
     }
 }
 
-void EarlyReflectionBank::process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit) noexcept
+void EarlyReflectionBank::process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit,
+                                   const double* plannedScales) noexcept
 {
     const int count = std::min (numChannels, channelLimit);
     auto isSilent = [&] (int c) { return ! channels[static_cast<size_t> (c)].active || inputs[c] == nullptr || channels[static_cast<size_t> (c)].ring.empty(); };
@@ -146,21 +147,22 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
         if (outputs[c] != nullptr && isSilent (c))
             std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
 
-    if (isGliding())
+    if (plannedScales != nullptr || isGliding())
     {
         // Every channel follows the same room scale, a stretch at a time. A stretch is written
         // before its taps read, so it must not reach what the latest tap still reads.
         const double latestDelay = 105.0 * 0.001 * sampleRate + 1.0;
         const int stretch = std::clamp (channels[0].ring.size() - static_cast<int> (std::ceil (latestDelay)) - 3, 1, maxSpan);
-        double scaleAt[maxSpan];
+        double scaleBuffer[maxSpan];
         for (int offset = 0; offset < numSamples; offset += stretch)
         {
             const int n = std::min (numSamples - offset, stretch);
-            for (int j = 0; j < n; ++j)
-            {
-                scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
-                scaleAt[j] = roomScaleHeard;
-            }
+            const double* scaleAt = scaleBuffer;
+            if (plannedScales != nullptr)
+                scaleAt = plannedScales + offset;
+            else
+                for (int j = 0; j < n; ++j)
+                    scaleBuffer[j] = stepRoomScale();
             for (int c = 0; c < count; ++c)
                 if (outputs[c] != nullptr && ! isSilent (c))
                     processGlidingSpan (channels[static_cast<size_t> (c)], inputs[c] + offset, n, outputs[c] + offset, scaleAt);

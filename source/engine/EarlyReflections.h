@@ -44,7 +44,15 @@ public:
     void buildTaps (int channelIndex);
 
     // Channels at or beyond channelLimit (and beyond the prepared layout) are left alone.
-    void process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit) noexcept;
+    // While the room glides, plannedScales (when given) holds each sample's scale, stepped
+    // ahead through stepRoomScale; otherwise the glide steps here.
+    void process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit,
+                  const double* plannedScales = nullptr) noexcept;
+    double stepRoomScale() noexcept
+    {
+        scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+        return roomScaleHeard;
+    }
     void reset() noexcept;
 
     const ReflectionTap& getTap (int channel, int tap) const noexcept { return channels[static_cast<size_t> (channel)].taps[static_cast<size_t> (tap)]; }

@@ -164,20 +164,23 @@ double ZoneLateNetwork::lengthAt (const Line& line, double roomScale) const noex
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
 {
     float* perOutput[maxOutputs] = { outputs, outputs + 1, outputs + 2, outputs + 3 };
-    process (&input, 1, perOutput, std::min (count, maxOutputs));
+    process (&input, 1, perOutput, std::min (count, maxOutputs), nullptr);
 }
 
-void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count) noexcept
+void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan) noexcept
 {
+    roomPlan = plan;
     for (int offset = 0; offset < numSamples;)
     {
         const int n = std::min (numSamples - offset, independentSpan());
+        roomPlanAt = offset;
         if (gliding)
             processSpan<true> (input, n, outputs, count, offset);
         else
             processSpan<false> (input, n, outputs, count, offset);
         offset += n;
     }
+    roomPlan = nullptr;
 }
 
 int ZoneLateNetwork::independentSpan() const noexcept
@@ -473,16 +476,32 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
 
 void ZoneLateNetwork::readGliding (int n) noexcept
 {
-    // The room scale of every sample of the span.
-    const bool lengthsMove = roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget;
-    double scaleAt[maxSpan];
-    for (int j = 0; j < n; ++j)
+    // The room scale of every sample of the span: stepped here, or taken from the chunk's plan
+    // (whose steps have moved the glide to the chunk's end already).
+    bool lengthsMove = false, lengthsSettled = false;
+    double scaleBuffer[maxSpan];
+    const double* scaleAt = scaleBuffer;
+    double heardAtEnd = roomScaleHeard;
+    if (roomPlan != nullptr)
     {
-        if (lengthsMove)
-            lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
-        scaleAt[j] = roomScaleHeard;
+        const int last = roomPlanAt + n - 1;
+        lengthsMove = roomPlanAt == 0 || roomPlanAt - 1 < roomPlan->settledFrom;
+        lengthsSettled = last >= roomPlan->settledFrom;
+        scaleAt = roomPlan->scales + roomPlanAt;
+        heardAtEnd = roomPlan->scales[last];
     }
-    const bool lengthsSettled = roomScaleHeard == roomScaleTarget && roomScaleEased == roomScaleTarget;
+    else
+    {
+        lengthsMove = lengthsMoving();
+        for (int j = 0; j < n; ++j)
+        {
+            if (lengthsMove)
+                lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+            scaleBuffer[j] = roomScaleHeard;
+        }
+        lengthsSettled = ! lengthsMoving();
+        heardAtEnd = roomScaleHeard;
+    }
 
     // The same modulation and, while the lengths stand, the same reads as a settled span.
     readLines (n, lengthsMove ? scaleAt : nullptr);
@@ -492,7 +511,7 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     const bool gainsSettled = lengthsSettled && ! decayGlide.isGliding();
     for (auto& line : lines)
     {
-        line.currentDelay = lengthsSettled ? line.targetDelay : lengthAt (line, roomScaleHeard);
+        line.currentDelay = lengthsSettled ? line.targetDelay : lengthAt (line, heardAtEnd);
         line.feedbackEnd = gainsSettled ? line.targetFeedbackGain
                                         : std::pow (10.0, -3.0 * (line.currentDelay / sampleRate) / decayGlide.current());
     }

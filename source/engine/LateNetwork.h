@@ -26,7 +26,24 @@ public:
 
     // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
     // n single steps, reordered so that each line's memory is read and written in one sweep.
-    void process (const float* input, int numSamples, float* const* outputs, int count) noexcept;
+    //
+    // The room scale's glide can be stepped ahead for a whole chunk, so that several networks
+    // (and the reflections) step theirs side by side, each step waiting on the one before:
+    // stepRoomScale takes one sample's step and returns the scale heard. process then takes
+    // the plan: scales[j] is the scale after sample j's step, and from settledFrom on the glide
+    // has landed.
+    struct RoomPlan
+    {
+        const double* scales;
+        int settledFrom;
+    };
+    void process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan = nullptr) noexcept;
+    bool lengthsMoving() const noexcept { return roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget; }
+    double stepRoomScale() noexcept
+    {
+        lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+        return roomScaleHeard;
+    }
     void reset() noexcept;
 
     double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }
@@ -104,6 +121,8 @@ private:
     bool gliding = false;
     DelayGlide lengthGlide;
     double roomScaleHeard = 1.0, roomScaleEased = 1.0, roomScaleTarget = 1.0;
+    const RoomPlan* roomPlan = nullptr; // the chunk's plan while process runs
+    int roomPlanAt = 0;                 // the span's first sample within it
     LinearRamp decayGlide, dampingGlide;
     int glideSamples = 960;
 };

@@ -59,6 +59,8 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     }
     for (auto& buffer : zoneInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    for (auto& plan : roomPlans)
+        plan.assign (static_cast<size_t> (maxBlockSize), 0.0);
     mixGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     trimGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     binauralLeft.assign (static_cast<size_t> (maxBlockSize), 0.0f);
@@ -334,7 +336,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
                 reverbInput[c][j] = static_cast<float> (dry[c][j] * (1.0 - fade.next()));
         }
 
-    earlyReflections.process (reverbInput, n, early, processedChannels);
+    planRoomGlides (n);
+    earlyReflections.process (reverbInput, n, early, processedChannels, reflectionsPlanned ? roomPlans[numZones].data() : nullptr);
 
     // Zone inputs (single precision) and the late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
@@ -360,7 +363,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
         float* outputs[ZoneLateNetwork::maxOutputs] = {};
         for (int r = 0; r < count; ++r)
             outputs[r] = lateBuffers[static_cast<size_t> (zoneChannels[zi][static_cast<size_t> (r)])].data();
-        lateNetworks[zi].process (input, n, outputs, count);
+        lateNetworks[zi].process (input, n, outputs, count, latePlanned[zi] ? &latePlans[zi] : nullptr);
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
@@ -425,6 +428,43 @@ void ZoneEngine::processChunk (float* const* io, int n)
     updateStatus (n, mix);
     if (bypassFade.isGliding())
         fadeToBypass (io, dry, n);
+}
+
+// While the room size glides, the reflections' and the networks' glides step through the chunk
+// here, side by side: each is a chain of steps that wait on each other, and in one loop the
+// chains overlap. The stages then take their scales from the plans.
+void ZoneEngine::planRoomGlides (int n) noexcept
+{
+    reflectionsPlanned = earlyReflections.isGliding();
+    int moving[numZones];
+    int movingCount = 0;
+    for (int z = 0; z < numZones; ++z)
+    {
+        const auto zi = static_cast<size_t> (z);
+        latePlanned[zi] = zoneChannelCount[zi] >= 1 && lateNetworks[zi].lengthsMoving();
+        if (latePlanned[zi])
+        {
+            moving[movingCount++] = z;
+            latePlans[zi] = { roomPlans[zi].data(), n };
+        }
+    }
+    if (! reflectionsPlanned && movingCount == 0)
+        return;
+
+    double* reflectionScales = roomPlans[numZones].data();
+    for (int j = 0; j < n; ++j)
+    {
+        if (reflectionsPlanned)
+            reflectionScales[j] = earlyReflections.stepRoomScale();
+        for (int k = 0; k < movingCount; ++k)
+        {
+            const auto zi = static_cast<size_t> (moving[k]);
+            auto& network = lateNetworks[zi];
+            roomPlans[zi][static_cast<size_t> (j)] = network.stepRoomScale();
+            if (latePlans[zi].settledFrom == n && ! network.lengthsMoving())
+                latePlans[zi].settledFrom = j;
+        }
+    }
 }
 
 // Between processing and bypass: the processed output crossfades with the input.

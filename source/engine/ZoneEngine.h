@@ -102,6 +102,12 @@ private:
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
     std::vector<double> mixGlideAt, trimGlideAt;                       // per sample while the mix or trim glides
+    // per sample while the room size glides: the zones' networks, then the reflections
+    std::array<std::vector<double>, numZones + 1> roomPlans;
+    std::array<ZoneLateNetwork::RoomPlan, numZones> latePlans {};
+    std::array<bool, numZones> latePlanned {};
+    bool reflectionsPlanned = false;
+    void planRoomGlides (int n) noexcept;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};

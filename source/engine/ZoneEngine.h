@@ -66,6 +66,7 @@ private:
     void applyBinauralPreview (float* const* io, int numSamples);
     void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
+    void planRoomGlides (int numSamples) noexcept;
     struct ChunkSmoothing
     {
         int length = -1;
@@ -107,7 +108,6 @@ private:
     std::array<ZoneLateNetwork::RoomPlan, numZones> latePlans {};
     std::array<bool, numZones> latePlanned {};
     bool reflectionsPlanned = false;
-    void planRoomGlides (int n) noexcept;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     ZoneMixStrip mixStrip;
     std::array<double, maxEngineChannels> wetPower {};

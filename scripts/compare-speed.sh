@@ -13,11 +13,14 @@
 #     512 samples, default preset and all features on; its --timing line gives the real-time
 #     factor of the CPU time spent in the plug-in's processing alone (no file writing, no
 #     process start). One renderer hosts both bundles, so both are measured by the same code.
-# Within a round the two sides alternate run by run, and the side that goes first alternates
-# from round to round, so a slow spell of a shared machine falls on both alike.
-# Printed: the median of each figure and the ratio working tree / reference (above 1 = faster);
-# then, for each build on its own, the median over rounds of the hosted block-16 and block-32
-# figures divided by the same round's block-512 figure.
+# Within a round the two sides alternate run by run (one benchmark, one render at a time), and
+# the side that goes first alternates from round to round, so a slow spell of a shared machine
+# falls on both alike.
+# Printed: the median of each figure per side and the ratio working tree / reference (above 1 =
+# faster), taken as the median over rounds of each round's own ratio: the two runs of a round
+# are seconds apart, so the machine's slow spells, which last longer, mostly cancel out. Then,
+# for each build on its own, the hosted block-16 and block-32 figures as a fraction of the same
+# build's block-512 figure, likewise the median of the rounds' own fractions.
 # With LOCK_FILE set, every build and every round runs holding that file (flock), so other
 # builds on the machine wait while it measures.
 set -euo pipefail
@@ -68,75 +71,81 @@ else
 fi
 renderer="$scratch/work-build/tools/render/oriel-render"
 
-# name -> one value per round, for each side
-declare -A figures
+# One line per measurement: round, side, figure name, real-time factor.
+results="$scratch/results.tsv"
+: >"$results"
 
-engineRun() { # side
-    local out
-    out="$("$scratch/$1-build/benchmarks/engine_benchmarks" --benchmark_filter="$engineFilter" --benchmark_min_time=0.3 \
-        --benchmark_format=csv 2>/dev/null)"
-    while IFS=, read -r name value; do
-        figures["$1 engine $name"]+="$value "
-    done < <(python3 -c '
+engineRun() { # round, side, benchmark name
+    "$scratch/$2-build/benchmarks/engine_benchmarks" --benchmark_filter="^$3\$" --benchmark_min_time=0.3 \
+        --benchmark_format=csv 2>/dev/null | python3 -c '
 import csv, sys
 rows = list(csv.reader(sys.stdin))
 header = rows[0]
 for row in rows[1:]:
-    print(row[0].strip("\"") + "," + row[header.index("realtime_x")])
-' <<<"$out")
+    print(sys.argv[1], sys.argv[2], "engine " + row[0].strip("\""), row[header.index("realtime_x")], sep="\t")
+' "$1" "$2" >>"$results"
 }
 
-hostedRun() { # side, case name, block size, settings
+hostedRun() { # round, side, case name, block size, settings
     local bundle line
-    bundle="$(find "$scratch/$1-build" -maxdepth 4 -name '*.vst3' -type d | head -n 1)"
+    bundle="$(find "$scratch/$2-build" -maxdepth 4 -name '*.vst3' -type d | head -n 1)"
     # shellcheck disable=SC2086 # the settings are separate words
-    line="$("$renderer" --plugin "$bundle" --noise "$noiseSeconds" --tail 0 --layout 7.1.4 --block "$3" $4 --quiet --timing)"
-    figures["$1 hosted $2/$3"]+="$(sed -n 's/.*realtime_factor=\([0-9.]*\).*/\1/p' <<<"$line") "
+    line="$("$renderer" --plugin "$bundle" --noise "$noiseSeconds" --tail 0 --layout 7.1.4 --block "$4" $5 --quiet --timing)"
+    printf '%s\t%s\thosted %s/%s\t%s\n' "$1" "$2" "$3" "$4" "$(sed -n 's/.*realtime_factor=\([0-9.]*\).*/\1/p' <<<"$line")" >>"$results"
 }
 
+mapfile -t benchmarks < <("$scratch/work-build/benchmarks/engine_benchmarks" --benchmark_filter="$engineFilter" \
+    --benchmark_list_tests=true)
 for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds ..." >&2
     sides=(ref work)
     ((round % 2 == 1)) || sides=(work ref)
     hold
-    for side in "${sides[@]}"; do engineRun "$side"; done
+    for name in "${benchmarks[@]}"; do
+        for side in "${sides[@]}"; do engineRun "$round" "$side" "$name"; done
+    done
     if [[ "$engineOnly" != 1 ]]; then
         for case in "${hostedCases[@]}"; do
             for block in "${hostedBlocks[@]}"; do
-                for side in "${sides[@]}"; do hostedRun "$side" "${case%%:*}" "$block" "${case#*:}"; done
+                for side in "${sides[@]}"; do hostedRun "$round" "$side" "${case%%:*}" "$block" "${case#*:}"; done
             done
         done
     fi
     release
 done
 
-printf '%-46s %12s %12s %8s\n' "real-time factor (median)" "reference" "working" "ratio"
-for key in "${!figures[@]}"; do
-    [[ "$key" == ref\ * ]] || continue
-    name="${key#ref }"
-    python3 - "$name" "${figures[$key]}" "${figures["work $name"]:-}" <<'EOF'
-import statistics, sys
-name, ref, work = sys.argv[1], [float(x) for x in sys.argv[2].split()], [float(x) for x in sys.argv[3].split()]
-if ref and work:
-    a, b = statistics.median(ref), statistics.median(work)
-    print(f"{name:46s} {a:12.2f} {b:12.2f} {b / a:8.3f}")
-EOF
-done | sort -V
+python3 - "$results" <<'EOF'
+import collections, re, statistics, sys
 
-[[ "$engineOnly" != 1 ]] || exit 0
-echo
-printf '%-46s %12s %12s\n' "hosted, of the same build's block 512 (median)" "reference" "working"
-for case in "${hostedCases[@]}"; do
-    name="${case%%:*}"
-    for block in 16 32; do
-        python3 - "$name/$block : $name/512" "${figures["ref hosted $name/$block"]}" "${figures["ref hosted $name/512"]}" \
-            "${figures["work hosted $name/$block"]}" "${figures["work hosted $name/512"]}" <<'EOF'
-import statistics, sys
-name = sys.argv[1]
-def ratio(small, large):
-    # round by round: both figures of a round were taken moments apart
-    return statistics.median(s / l for s, l in zip(map(float, small.split()), map(float, large.split())))
-print(f"{name:46s} {ratio(sys.argv[2], sys.argv[3]):12.3f} {ratio(sys.argv[4], sys.argv[5]):12.3f}")
+# figures[name][side] -> {round: value}
+figures = collections.defaultdict(lambda: collections.defaultdict(dict))
+for line in open(sys.argv[1]):
+    round_, side, name, value = line.rstrip("\n").split("\t")
+    figures[name][side][int(round_)] = float(value)
+
+def natural(name):
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", name)]
+
+def paired(a, b):
+    """The median over rounds of a / b, each ratio of two figures taken moments apart."""
+    rounds = sorted(set(a) & set(b))
+    return statistics.median(a[r] / b[r] for r in rounds) if rounds else float("nan")
+
+print(f"{'real-time factor (median)':46s} {'reference':>12s} {'working':>12s} {'ratio':>8s}")
+for name in sorted(figures, key=natural):
+    ref, work = figures[name]["ref"], figures[name]["work"]
+    if ref and work:
+        print(f"{name:46s} {statistics.median(ref.values()):12.2f} {statistics.median(work.values()):12.2f} "
+              f"{paired(work, ref):8.3f}")
+
+cases = sorted({name.split()[1].split("/")[0] for name in figures if name.startswith("hosted ")})
+if cases:
+    print()
+    print(f"{'hosted, of the same build at block 512':46s} {'reference':>12s} {'working':>12s}")
+    for case in cases:
+        large = figures[f"hosted {case}/512"]
+        for block in (16, 32):
+            small = figures[f"hosted {case}/{block}"]
+            print(f"{f'{case}/{block} : {case}/512':46s} "
+                  f"{paired(small['ref'], large['ref']):12.3f} {paired(small['work'], large['work']):12.3f}")
 EOF
-    done
-done

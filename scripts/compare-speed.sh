@@ -20,7 +20,9 @@
 # faster), taken as the median over rounds of each round's own ratio: the two runs of a round
 # are seconds apart, so the machine's slow spells, which last longer, mostly cancel out. Then,
 # for each build on its own, the hosted block-16 and block-32 figures as a fraction of the same
-# build's block-512 figure, likewise the median of the rounds' own fractions.
+# build's block-512 figure, likewise the median of the rounds' own fractions. Beside each median
+# stands the best round (the highest factor): a busy machine only ever slows a run down, so the
+# best run is the one least disturbed, and best against best is a second, steadier view.
 # With LOCK_FILE set, every build and every round runs holding that file (flock), so other
 # builds on the machine wait while it measures.
 set -euo pipefail
@@ -131,21 +133,27 @@ def paired(a, b):
     rounds = sorted(set(a) & set(b))
     return statistics.median(a[r] / b[r] for r in rounds) if rounds else float("nan")
 
-print(f"{'real-time factor (median)':46s} {'reference':>12s} {'working':>12s} {'ratio':>8s}")
+def best(a):
+    return max(a.values()) if a else float("nan")
+
+print(f"{'real-time factor':40s} {'ref median':>11s} {'work median':>11s} {'ratio':>6s}"
+      f" {'ref best':>9s} {'work best':>9s} {'ratio':>6s}")
 for name in sorted(figures, key=natural):
     ref, work = figures[name]["ref"], figures[name]["work"]
     if ref and work:
-        print(f"{name:46s} {statistics.median(ref.values()):12.2f} {statistics.median(work.values()):12.2f} "
-              f"{paired(work, ref):8.3f}")
+        print(f"{name:40s} {statistics.median(ref.values()):11.2f} {statistics.median(work.values()):11.2f}"
+              f" {paired(work, ref):6.3f} {best(ref):9.2f} {best(work):9.2f} {best(work) / best(ref):6.3f}")
 
 cases = sorted({name.split()[1].split("/")[0] for name in figures if name.startswith("hosted ")})
 if cases:
     print()
-    print(f"{'hosted, of the same build at block 512':46s} {'reference':>12s} {'working':>12s}")
+    print(f"{'hosted, of the same build at block 512':40s} {'ref median':>11s} {'work median':>11s} {'':6s}"
+          f" {'ref best':>9s} {'work best':>9s}")
     for case in cases:
         large = figures[f"hosted {case}/512"]
         for block in (16, 32):
             small = figures[f"hosted {case}/{block}"]
-            print(f"{f'{case}/{block} : {case}/512':46s} "
-                  f"{paired(small['ref'], large['ref']):12.3f} {paired(small['work'], large['work']):12.3f}")
+            print(f"{f'{case}/{block} : {case}/512':40s} {paired(small['ref'], large['ref']):11.3f}"
+                  f" {paired(small['work'], large['work']):11.3f} {'':6s}"
+                  f" {best(small['ref']) / best(large['ref']):9.3f} {best(small['work']) / best(large['work']):9.3f}")
 EOF

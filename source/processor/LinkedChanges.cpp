@@ -141,7 +141,7 @@ void LinkedChanges::write (const char* id, float value)
 
     if (std::abs (normalisedValueOf (*p) - normalised) > 1.0e-6f)
     {
-        p->pendingNormalised.store (normalised);
+        setPending (*p, normalised);
         stepDue.store (true, std::memory_order_relaxed);
     }
 }
@@ -202,7 +202,7 @@ void LinkedChanges::takeOwnMoves()
             if (p->movedThisStep)
             {
                 p->ownMovesSeen.store (moves);
-                p->pendingNormalised.store (none);
+                setPending (*p, none);
             }
         }
 }
@@ -215,7 +215,7 @@ void LinkedChanges::retireWrittenValues()
         {
             const float pending = p->pendingNormalised.load();
             if (isPending (pending) && p->raw.load() == p->rawAfterWrite (pending))
-                p->pendingNormalised.store (none);
+                setPending (*p, none);
         }
 }
 
@@ -223,7 +223,14 @@ void LinkedChanges::dropPending()
 {
     for (auto& p : table)
         if (p != nullptr)
-            p->pendingNormalised.store (none);
+            setPending (*p, none);
+}
+
+// Counted after the store, so that a reader who sees the new count also sees the value.
+void LinkedChanges::setPending (Parameter& p, float normalised)
+{
+    p.pendingNormalised.store (normalised);
+    pendingStores.fetch_add (1, std::memory_order_release);
 }
 
 // After construction, a restored state or an A/B recall: the next step must see these values as

@@ -67,6 +67,15 @@ public:
     // an index outside the factory presets.
     bool presetMatches (int index) const;
 
+    // Moves on whenever a value `current` returns may have changed: a parameter's own change or
+    // a pending value set or dropped. Read before the values: equal counts around a block mean
+    // it hears what the previous one heard. A change made on another thread while the count is
+    // read may be seen one block later; changes made on the reading thread never are.
+    uint32_t heardChangeCount() const noexcept
+    {
+        return changeCount.load (std::memory_order_acquire) + pendingStores.load (std::memory_order_acquire);
+    }
+
 private:
     struct Parameter;
 
@@ -84,6 +93,7 @@ private:
     void applyZoneLink();
     void followSurroundPreDelayLink();
 
+    void setPending (Parameter&, float normalised);
     void takeOwnMoves();
     void retireWrittenValues();
     void rememberCurrentValues();
@@ -104,6 +114,7 @@ private:
 
     std::atomic<bool> stepping { false };
     std::atomic<uint32_t> changeCount { 0 };
+    std::atomic<uint32_t> pendingStores { 0 }; // every store of a pending value, for heardChangeCount
     // Written only by the step that holds `stepping`; atomic so that the audio thread can look
     // at them without taking `stepping` and skip a block in which nothing moved.
     std::atomic<uint32_t> changeCountAtLastStep { 0 };

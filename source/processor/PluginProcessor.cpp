@@ -71,6 +71,7 @@ void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumEx
 
     engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
     engine.setSettings (buildEngineSettings());
+    settingsHeardAt.reset();
     setLatencySamples (0);
     // Audio is about to run: the message thread leaves the rules to it from now on, so the
     // first blocks of a render follow their changes themselves.
@@ -105,7 +106,7 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
     blocksProcessed.fetch_add (1, std::memory_order_relaxed);
     linkedChanges.followOnAudioThread();
-    engine.setSettings (buildEngineSettings());
+    handOverSettingsIfHeardValuesMoved();
 
     // Looked at before it is taken: the exchange locks the bus, the plain read does not.
     if (meterResetRequested.load (std::memory_order_relaxed) && meterResetRequested.exchange (false))
@@ -128,6 +129,18 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     }
 
     publishMeters();
+}
+
+// Relies on the engine taking the same record twice exactly as it takes it once (it stores it
+// and derives from it and the sample rate, which only preparation changes); preparation hands
+// it a record of its own.
+void HalvornOrielVaultProcessor::handOverSettingsIfHeardValuesMoved()
+{
+    const auto heard = linkedChanges.heardChangeCount(); // before the values, so no move slips by
+    if (settingsHeardAt == heard)
+        return;
+    engine.setSettings (buildEngineSettings());
+    settingsHeardAt = heard;
 }
 
 // Each field is read on its own (see MeterSnapshot), so plain stores with no ordering do: on
@@ -179,10 +192,7 @@ juce::AudioProcessorEditor* HalvornOrielVaultProcessor::createEditor()
 
 bool HalvornOrielVaultProcessor::hasEditor() const { return true; }
 
-juce::AudioProcessorParameter* HalvornOrielVaultProcessor::getBypassParameter() const
-{
-    return parameters.getParameter ("bypass");
-}
+juce::AudioProcessorParameter* HalvornOrielVaultProcessor::getBypassParameter() const { return bypassParameter; }
 
 int HalvornOrielVaultProcessor::getNumPrograms() { return 1; }
 int HalvornOrielVaultProcessor::getCurrentProgram() { return 0; }

@@ -87,8 +87,18 @@ public:
 private:
     void restoreParametersAndSlots (const juce::ValueTree& tree, const juce::ValueTree& ab);
 
+    // Hands the engine a fresh settings record only when a heard value may have moved: most
+    // blocks hear what the previous one heard, and on small blocks rebuilding the record (and
+    // the engine's own work on taking it) is a sizeable part of the block.
+    void handOverSettingsIfHeardValuesMoved();
+
+    // Looked up once: the framework's wrapper asks for it on every audio callback.
+    juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter ("bypass") };
     LinkedChanges linkedChanges { parameters };
     const HeardSettings heardSettings { linkedChanges };
+    // The heard-change count of the values the engine's settings were built from; none after
+    // preparation, which hands the engine its settings without looking at the count.
+    std::optional<uint32_t> settingsHeardAt;
     std::atomic<bool> meterResetRequested { false };
     std::atomic<uint32_t> blocksProcessed { 0 };
     uint32_t blocksAtLastTick = 0;

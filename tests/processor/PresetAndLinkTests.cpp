@@ -2,6 +2,8 @@
 #include "ProcessorFixture.h"
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -370,4 +372,52 @@ TEST_F (AudioThreadFollows, WhenAudioStopsTheTicksTakeOver)
     block();
     tick();
     EXPECT_NEAR (get ("rearPreDelay"), 66.0f, 1e-4f) << "carried once";
+}
+
+namespace
+{
+// Field by field: the record has padding, which a byte comparison would read.
+bool sameSettings (const EngineSettings& a, const EngineSettings& b)
+{
+    return std::memcmp (a.zones, b.zones, sizeof (a.zones)) == 0 && a.masterPreDelay == b.masterPreDelay
+           && a.masterReverbTime == b.masterReverbTime && a.zoneLink == b.zoneLink && a.dryWet == b.dryWet
+           && a.roomSize == b.roomSize && a.erCrossfeed == b.erCrossfeed && a.lateCrossfeed == b.lateCrossfeed
+           && a.outputTrim == b.outputTrim && a.duckerOn == b.duckerOn && a.duckerThreshold == b.duckerThreshold
+           && a.duckerDepth == b.duckerDepth && a.duckerRelease == b.duckerRelease && a.lfeMode == b.lfeMode
+           && a.bypass == b.bypass && a.binauralPreview == b.binauralPreview && a.clarityGuard == b.clarityGuard
+           && a.clarityThreshold == b.clarityThreshold && a.clarityDuck == b.clarityDuck;
+}
+} // namespace
+
+// The engine is handed a new record only when something heard may have moved: whatever moved
+// between two blocks, by whichever path, the engine must hold what the block heard.
+TEST_F (AudioThreadFollows, TheEngineHoldsWhatEveryBlockHears)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "nothing", [] {} },
+        { "own move", [this] { set ("dryWet", 50.0f); } },
+        { "link carried by the block", [this] { set ("masterPreDelay", 28.0f); } },
+        { "nothing after the link", [] {} },
+        { "write-back", [this] { tick(); } },
+        { "preset carried by the block", [this] { set ("preset", 4.0f); } },
+        { "own move of a linked zone", [this] { set ("rearPreDelay", 20.0f); } },
+        { "surround link", [this] { set ("surroundPreDelayLink", 1.0f); set ("surroundPreDelayL", 15.0f); } },
+        { "A/B recall", [this] { processor.selectAbSlot (1); } },
+        { "A/B recall back", [this] { processor.selectAbSlot (0); } },
+        { "restored state", [this, &saved] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); } },
+        { "ticks without audio", [this] { tick (4); set ("masterReverbTime", 5.0f); tick(); } },
+        { "switch", [this] { set ("bypass", 1.0f); } },
+        { "prepared again", [this] { processor.prepareToPlay (44100.0, 64); } },
+        { "nothing after preparing", [] {} },
+    };
+
+    for (const auto& [what, change] : changes)
+    {
+        change();
+        block();
+        EXPECT_TRUE (sameSettings (processor.engine.getSettings(), processor.buildEngineSettings())) << what;
+    }
 }

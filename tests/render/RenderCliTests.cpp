@@ -136,6 +136,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         { { "--impulse", "--out", in ("no/such/folder/out.wav") }, 1, "does not exist" },
         { { "--impulse", "--out", dir.getFullPathName() }, 1, "it is a folder" },
         { { "--impulse" }, 2, "--out is required" },
+        { { "--impulse", "--report", "--timing" }, 2, "--report writes beside --out" },
         { { "--impulse", "--loud", "--out", out }, 2, "unknown argument '--loud'" },
         { { "--in", in ("stereo.wav"), "--rate", "44100", "--out", out }, 2, "a file is rendered at its own rate" },
         { { "--noise", "0", "--out", out }, 2, "--noise takes a length in seconds" },
@@ -193,4 +194,28 @@ TEST_F (RenderCli, ReportMeasuresEveryZoneOfThePreset)
         EXPECT_NEAR ((double) zone["t30Seconds"], settings[z], 0.25 * settings[z]) << z;
     }
     EXPECT_TRUE (json["channels"][3]["t30Seconds"].isVoid()); // the LFE has no reverb
+}
+
+// The timing line scripts read: every field present and consistent, the audio length and block
+// count exact, and without --out nothing written.
+TEST_F (RenderCli, TimingPrintsOneParseableLineAndWritesNothingWithoutOut)
+{
+    const auto outcome = run ({ "--noise", "1", "--tail", "0.5", "--layout", "7.1.4", "--block", "100", "--quiet", "--timing" });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+    const auto line = outcome.output.trim();
+    ASSERT_EQ (line.indexOfChar ('\n'), -1) << line;
+    ASSERT_TRUE (line.startsWith ("timing: ")) << line;
+
+    juce::StringPairArray fields;
+    for (const auto& field : juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("timing: ", false, false), " ", ""))
+        fields.set (field.upToFirstOccurrenceOf ("=", false, false), field.fromFirstOccurrenceOf ("=", false, false));
+
+    EXPECT_EQ (fields["audio_seconds"], "1.500000");
+    EXPECT_EQ (fields["blocks"], "720") << "72000 samples in blocks of 100";
+    EXPECT_EQ (fields["block_size"], "100");
+    const double cpu = fields["cpu_seconds"].getDoubleValue();
+    const double factor = fields["realtime_factor"].getDoubleValue();
+    ASSERT_GT (cpu, 0.0);
+    EXPECT_NEAR (factor, 1.5 / cpu, 0.001 + 1.0e-3 * factor);
+    EXPECT_EQ (leftovers ({}), juce::StringArray());
 }

@@ -1,6 +1,7 @@
 #include "HostedReverb.h"
 
 #include "NumberText.h"
+#include "ThreadCpuTime.h"
 
 namespace
 {
@@ -208,10 +209,13 @@ juce::String HostedReverb::displayText (const juce::String& id) const
     return {};
 }
 
-void HostedReverb::process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress)
+// The clock is read once around the whole loop, not around each call: a read costs a system
+// call, a noticeable share of one small block's processing.
+double HostedReverb::process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress)
 {
     juce::MidiBuffer midi;
     const int total = audio.getNumSamples();
+    const double cpuAtStart = threadCpuSeconds();
     for (int start = 0; start < total; start += blockSize)
     {
         const int n = juce::jmin (blockSize, total - start);
@@ -220,4 +224,5 @@ void HostedReverb::process (juce::AudioBuffer<float>& audio, const std::function
         if (progress)
             progress ((double) (start + n) / (double) total);
     }
+    return threadCpuSeconds() - cpuAtStart;
 }

@@ -19,8 +19,10 @@ public:
     // Lets the plug-in's own message-thread work (preset writes, parameter links) happen.
     void settle();
 
-    // Processes the whole buffer in place, block by block.
-    void process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress);
+    // Processes the whole buffer in place, block by block. Returns the CPU time the calling
+    // thread spent in the block loop, which does nothing but hand blocks to the plug-in (and
+    // report progress, when asked to).
+    double process (juce::AudioBuffer<float>& audio, const std::function<void (double)>& progress);
 
     // A parameter's current value in display units (the leading number of its text).
     double displayValue (const juce::String& id) const;

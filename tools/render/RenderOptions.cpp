@@ -7,14 +7,19 @@ juce::String renderUsage()
     return "usage: oriel-render (--in FILE.wav | --impulse | --noise SECONDS | --sweep SECONDS)\n"
            "                    [--layout mono|stereo|5.1|7.1|7.1.2|7.1.4] [--rate HZ] [--block N]\n"
            "                    [--preset NAME] [--set ID=VALUE ...] [--tail SECONDS]\n"
-           "                    [--report] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
+           "                    [--report] [--timing] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
            "\n"
            "Renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded as a host loads it.\n"
            "Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
            "height pairs. VALUE is in the parameter's display units (ms, s, dB, %, Hz) or a choice\n"
            "name. With --report the plug-in's impulse response is measured (T30, EDT, C80 in the\n"
            "500 Hz to 2 kHz band, wet level, tail correlation) and written beside FILE as .json\n"
-           "and .png, and printed as a table.\n";
+           "and .png, and printed as a table.\n"
+           "With --timing one line is printed, even with --quiet, with the CPU time the rendering\n"
+           "thread spent processing blocks in the plug-in and the real-time factor (audio seconds\n"
+           "per CPU second):\n"
+           "  timing: audio_seconds=S cpu_seconds=C realtime_factor=F blocks=N block_size=B\n"
+           "--out is then optional: without it nothing is written.\n";
 }
 
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& options)
@@ -40,6 +45,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             options.report = true;
         else if (arg == "--quiet")
             options.quiet = true;
+        else if (arg == "--timing")
+            options.timing = true;
         else if (arg == "--impulse")
         {
             options.source = RenderOptions::Source::impulse;
@@ -111,12 +118,14 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         return {};
     if (sources > 1)
         return "give only one of --in, --impulse, --noise and --sweep";
-    if (options.output == juce::File())
-        return "--out is required";
+    if (options.output == juce::File() && ! options.timing)
+        return "--out is required (unless --timing)";
     if (options.source == RenderOptions::Source::file && options.sampleRate > 0.0)
         return "--rate applies to generated signals; a file is rendered at its own rate";
     if (options.source != RenderOptions::Source::file && options.layoutName.isEmpty())
         options.layoutName = "stereo";
+    if (options.report && options.output == juce::File())
+        return "--report writes beside --out: give --out";
     if (options.report && options.source != RenderOptions::Source::impulse)
         return "--report measures the impulse response: use it with --impulse (or alone)";
     return {};

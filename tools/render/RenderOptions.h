@@ -20,6 +20,7 @@ struct RenderOptions
     juce::File output;
     juce::File plugin;
     bool report = false;
+    bool timing = false;             // print the CPU time spent in the plug-in's processing
     bool quiet = false;
     bool help = false;
 };

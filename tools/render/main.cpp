@@ -113,6 +113,16 @@ private:
     int drawn = -1;
 };
 
+// One line a script can split on spaces and '=': the real-time factor is audio seconds per CPU
+// second of processing.
+juce::String timingLine (double audioSeconds, double cpuSeconds, int blocks, int blockSize)
+{
+    const double factor = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+    return "timing: audio_seconds=" + juce::String (audioSeconds, 6) + " cpu_seconds=" + juce::String (cpuSeconds, 6)
+           + " realtime_factor=" + juce::String (factor, 3) + " blocks=" + juce::String (blocks)
+           + " block_size=" + juce::String (blockSize);
+}
+
 // Writes through a temporary file in the same folder, renamed into place only when complete.
 juce::String writeAtomically (const juce::File& target, const std::function<bool (const juce::File&)>& write,
                               std::vector<std::unique_ptr<juce::TemporaryFile>>& pending)
@@ -126,8 +136,10 @@ juce::String writeAtomically (const juce::File& target, const std::function<bool
 
 int run (const RenderOptions& options)
 {
-    if (auto error = checkWritable (options.output); error.isNotEmpty())
-        return fail (error);
+    const bool writing = options.output != juce::File();
+    if (writing)
+        if (auto error = checkWritable (options.output); error.isNotEmpty())
+            return fail (error);
 
     const bool measuring = options.report;
     const auto jsonFile = options.output.withFileExtension ("json");
@@ -194,11 +206,22 @@ int run (const RenderOptions& options)
     for (int ch = 0; ch < input.getNumChannels(); ++ch)
         audio.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
 
+    if (options.timing)
+    {
+        // Nothing but the plug-in's processing in the timed loop: no progress shown.
+        const double cpuSeconds = reverb.process (audio, {});
+        const double audioSeconds = audio.getNumSamples() / sampleRate;
+        const int blocks = (audio.getNumSamples() + options.blockSize - 1) / options.blockSize;
+        std::cout << timingLine (audioSeconds, cpuSeconds, blocks, options.blockSize) << std::endl;
+    }
+    else
     {
         ProgressBar bar (! options.quiet && audio.getNumSamples() > 5.0 * sampleRate && isatty (STDERR_FILENO));
         reverb.process (audio, [&bar] (double fraction) { bar.update (fraction); });
     }
     reverb.instance().releaseResources();
+    if (! writing)
+        return 0;
 
     std::vector<std::unique_ptr<juce::TemporaryFile>> pending;
     auto error = writeAtomically (options.output, [&] (const juce::File& f) { return writeFloatWav (f, audio, sampleRate, layout); }, pending);

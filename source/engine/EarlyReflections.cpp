@@ -71,8 +71,14 @@ void EarlyReflectionBank::setRoomSize (float roomSize)
         return;
     const bool firstBuild = builtRoomSize < 0.0f;
     builtRoomSize = roomSize;
+    // Only the tap times follow the room; the rest of a tap is drawn once.
     for (int i = 0; i < numChannels; ++i)
-        buildTaps (i);
+    {
+        if (firstBuild)
+            buildTaps (i);
+        else
+            placeTaps (channels[static_cast<size_t> (i)]);
+    }
     roomScaleTarget = roomScaleOf (builtRoomSize);
     if (firstBuild)
         settle();
@@ -96,7 +102,6 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
     }
     else
     {
-        const double roomScale = roomScaleOf (builtRoomSize);
         const double zoneScale = zoneTimeScale (ch.zone);
 
         SeedStream stream (channelSeed (channelIndex, ch.zone));
@@ -110,9 +115,6 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
         for (int k = 0; k < numTaps; ++k)
         {
             ch.unscaledMs[static_cast<size_t> (k)] = zoneScale * baseTapTimesMs[k] * (1.0 + 0.06 * k) + offsetMs;
-            const double timeMs = safeClamp (ch.unscaledMs[static_cast<size_t> (k)] * roomScale, 1.5, 105.0);
-            ch.taps[static_cast<size_t> (k)].delay = timeMs * 0.001 * sampleRate + 1.0;
-
             const double sign = u[2 * k + 2] < 0.5 ? -1.0 : 1.0;
             rawGains[k] = (u[2 * k + 1] * 0.75 + 0.55) * std::exp (-0.11 * k) * sign;
             energy += rawGains[k] * rawGains[k];
@@ -123,6 +125,21 @@ void EarlyReflectionBank::buildTaps (int channelIndex)
             ch.taps[static_cast<size_t> (k)].gain = energy > 1e-9 ? static_cast<float> (rawGains[k] / length) : 0.0f;
     }
 
+    placeTaps (ch);
+}
+
+// The tap times of an active channel at the built room size, and its reads.
+void EarlyReflectionBank::placeTaps (EarlyReflectionChannel& ch) noexcept
+{
+    if (ch.active)
+    {
+        const double roomScale = roomScaleOf (builtRoomSize);
+        for (size_t k = 0; k < numTaps; ++k)
+        {
+            const double timeMs = safeClamp (ch.unscaledMs[k] * roomScale, 1.5, 105.0);
+            ch.taps[k].delay = timeMs * 0.001 * sampleRate + 1.0;
+        }
+    }
     refreshReads (ch);
 }
 

@@ -73,6 +73,7 @@ private:
     static void writeStretch (EarlyReflectionChannel& ch, const float* in, int n) noexcept;
     static double roomScaleOf (float roomSize) noexcept;
     static void refreshReads (EarlyReflectionChannel& ch) noexcept;
+    void placeTaps (EarlyReflectionChannel& ch) noexcept;
 
     std::array<EarlyReflectionChannel, maxEngineChannels> channels;
     double sampleRate = 48000.0;

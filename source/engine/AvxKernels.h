@@ -85,16 +85,20 @@ struct MovingDelay
 };
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept;
 
-// Delay glides with one coefficient, speed limit and snap distance, stepped side by side over n
-// samples (the steps of DelayGlide, lane by lane): eased[k] and value[k] move towards target[k]
-// and out[k][j] receives value[k] after sample j.
+// Delay glides with one coefficient, stepped side by side over n samples (the steps of
+// DelayGlide, lane by lane): eased[k] and value[k] move towards target[k], at most maxStep[k]
+// per sample, and out[k][j] receives value[k] after sample j. With settledFrom, lane k gets the
+// first sample after whose step both sit on the target (n if none).
 struct GlideSet
 {
     double* eased;
     double* value;
     const double* target;
+    const double* maxStep;
+    const double* snapDistance;
     int count;
-    double coefficient, maxStep, snapDistance;
+    double coefficient;
+    int* settledFrom;
 };
 void stepGlides (GlideSet& glides, int n, double* const* out) noexcept;
 } // namespace avx

@@ -37,6 +37,16 @@ struct DelayGlide
     }
 };
 
+// A glide and the state its owner keeps for it, so that several owners' glides can be stepped
+// side by side.
+struct GlideLane
+{
+    const DelayGlide* glide;
+    double* eased;
+    double* value;
+    double target;
+};
+
 // Third-order Lagrange interpolation between four neighbours of a power-of-two float memory,
 // for reads whose position moves from sample to sample: the linear read's level and phase
 // error would then sweep with the fraction and ring as a tone of its own.

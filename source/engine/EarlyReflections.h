@@ -53,6 +53,7 @@ public:
         scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
         return roomScaleHeard;
     }
+    GlideLane roomGlide() noexcept { return { &scaleGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
     void reset() noexcept;
 
     const ReflectionTap& getTap (int channel, int tap) const noexcept { return channels[static_cast<size_t> (channel)].taps[static_cast<size_t> (tap)]; }

@@ -44,6 +44,7 @@ public:
         lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
         return roomScaleHeard;
     }
+    GlideLane roomGlide() noexcept { return { &lengthGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
     void reset() noexcept;
 
     double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }

@@ -66,17 +66,18 @@ public:
     // steps that each wait on the one before: stepped side by side, the chains overlap.
     static void planGlides (PreDelayLine* const* lines, double* const* delays, int count, int n) noexcept
     {
-        if (avx::enabled() && count > 0 && count <= maxPlanned && sameGlides (lines, count))
+        if (avx::enabled() && count > 0 && count <= maxPlanned && sameCoefficient (lines, count))
         {
-            double eased[maxPlanned], value[maxPlanned], target[maxPlanned];
+            double eased[maxPlanned], value[maxPlanned], target[maxPlanned], maxStep[maxPlanned], snap[maxPlanned];
             for (int k = 0; k < count; ++k)
             {
                 eased[k] = lines[k]->easedDelay;
                 value[k] = lines[k]->currentDelay;
                 target[k] = lines[k]->targetDelay;
+                maxStep[k] = lines[k]->glide.maxStep;
+                snap[k] = lines[k]->glide.snapDistance;
             }
-            const auto& glide = lines[0]->glide;
-            avx::GlideSet set { eased, value, target, count, glide.coefficient, glide.maxStep, glide.snapDistance };
+            avx::GlideSet set { eased, value, target, maxStep, snap, count, lines[0]->glide.coefficient, nullptr };
             avx::stepGlides (set, n, delays);
             for (int k = 0; k < count; ++k)
             {
@@ -95,15 +96,11 @@ public:
     }
 
     static constexpr int maxPlanned = 16;
-    static bool sameGlides (PreDelayLine* const* lines, int count) noexcept
+    static bool sameCoefficient (PreDelayLine* const* lines, int count) noexcept
     {
-        const auto& g = lines[0]->glide;
         for (int k = 1; k < count; ++k)
-        {
-            const auto& h = lines[k]->glide;
-            if (h.coefficient != g.coefficient || h.maxStep != g.maxStep || h.snapDistance != g.snapDistance)
+            if (lines[k]->glide.coefficient != lines[0]->glide.coefficient)
                 return false;
-        }
         return true;
     }
 

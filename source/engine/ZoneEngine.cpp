@@ -1,5 +1,7 @@
 #include "ZoneEngine.h"
 
+#include "AvxKernels.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -431,40 +433,78 @@ void ZoneEngine::processChunk (float* const* io, int n)
 }
 
 // While the room size glides, the reflections' and the networks' glides step through the chunk
-// here, side by side: each is a chain of steps that wait on each other, and in one loop the
-// chains overlap. The stages then take their scales from the plans.
+// here, side by side: each is a chain of steps that wait on each other, and in one loop (four
+// lanes at a time where the processor has AVX2) the chains overlap. The stages then take their
+// scales from the plans.
 void ZoneEngine::planRoomGlides (int n) noexcept
 {
+    constexpr int maxLanes = numZones + 1;
+    GlideLane lanes[maxLanes];
+    double* plans[maxLanes];
+    int zoneOfLane[maxLanes];
+    int count = 0;
     reflectionsPlanned = earlyReflections.isGliding();
-    int moving[numZones];
-    int movingCount = 0;
+    if (reflectionsPlanned)
+    {
+        zoneOfLane[count] = -1;
+        plans[count] = roomPlans[numZones].data();
+        lanes[count++] = earlyReflections.roomGlide();
+    }
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
         latePlanned[zi] = zoneChannelCount[zi] >= 1 && lateNetworks[zi].lengthsMoving();
         if (latePlanned[zi])
         {
-            moving[movingCount++] = z;
             latePlans[zi] = { roomPlans[zi].data(), n };
+            zoneOfLane[count] = z;
+            plans[count] = roomPlans[zi].data();
+            lanes[count++] = lateNetworks[zi].roomGlide();
         }
     }
-    if (! reflectionsPlanned && movingCount == 0)
+    if (count == 0)
         return;
 
-    double* reflectionScales = roomPlans[numZones].data();
-    for (int j = 0; j < n; ++j)
+    bool oneCoefficient = true;
+    for (int k = 1; k < count; ++k)
+        oneCoefficient = oneCoefficient && lanes[k].glide->coefficient == lanes[0].glide->coefficient;
+    int settledFrom[maxLanes];
+    if (avx::enabled() && oneCoefficient)
     {
-        if (reflectionsPlanned)
-            reflectionScales[j] = earlyReflections.stepRoomScale();
-        for (int k = 0; k < movingCount; ++k)
+        double eased[maxLanes], value[maxLanes], target[maxLanes], maxStep[maxLanes], snap[maxLanes];
+        for (int k = 0; k < count; ++k)
         {
-            const auto zi = static_cast<size_t> (moving[k]);
-            auto& network = lateNetworks[zi];
-            roomPlans[zi][static_cast<size_t> (j)] = network.stepRoomScale();
-            if (latePlans[zi].settledFrom == n && ! network.lengthsMoving())
-                latePlans[zi].settledFrom = j;
+            eased[k] = *lanes[k].eased;
+            value[k] = *lanes[k].value;
+            target[k] = lanes[k].target;
+            maxStep[k] = lanes[k].glide->maxStep;
+            snap[k] = lanes[k].glide->snapDistance;
+        }
+        avx::GlideSet set { eased, value, target, maxStep, snap, count, lanes[0].glide->coefficient, settledFrom };
+        avx::stepGlides (set, n, plans);
+        for (int k = 0; k < count; ++k)
+        {
+            *lanes[k].eased = eased[k];
+            *lanes[k].value = value[k];
         }
     }
+    else
+    {
+        for (int k = 0; k < count; ++k)
+            settledFrom[k] = n;
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < count; ++k)
+            {
+                auto& lane = lanes[k];
+                lane.glide->step (*lane.eased, *lane.value, lane.target);
+                plans[k][j] = *lane.value;
+                if (settledFrom[k] == n && *lane.value == lane.target && *lane.eased == lane.target)
+                    settledFrom[k] = j;
+            }
+    }
+    for (int k = 0; k < count; ++k)
+        if (zoneOfLane[k] >= 0)
+            latePlans[static_cast<size_t> (zoneOfLane[k])].settledFrom = settledFrom[k];
 }
 
 // Between processing and bypass: the processed output crossfades with the input.

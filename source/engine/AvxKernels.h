@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
-// Inner loops written a second time for 256-bit AVX registers: four doubles side by side
+// Inner loops written a second time for 256-bit AVX2 registers: four doubles side by side
 // instead of two. Every lane goes through exactly the IEEE operations of the SSE2 loops (no
 // fused multiply-adds), so both paths give the same bits; which one runs is chosen once, from
 // what the processor offers.
 namespace avx
 {
-// Whether the AVX loops run: the processor has AVX and nothing has switched them off.
+// Whether the AVX2 loops run: the processor (and its operating system) offers AVX2 and nothing
+// has switched them off.
 bool enabled() noexcept;
-// Tests switch them off to hear the SSE2 loops on a machine that has AVX.
+// Tests switch them off to hear the SSE2 loops on a machine that has AVX2.
 void setAllowed (bool allowed) noexcept;
 
 // Reflections at fixed delays: out[j] = the sum over taps k, in tap order and from zero, of

@@ -222,7 +222,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         readLines (n, nullptr);
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
-    //    pair (all eight at once where the processor has AVX). No read of this span reaches a
+    //    pair (all eight at once where the processor has AVX2). No read of this span reaches a
     //    position it writes, so the writes go straight into the rings.
     if (avx::enabled())
     {

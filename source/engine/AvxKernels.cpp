@@ -427,14 +427,14 @@ void readMovingDelay (const MovingDelay& line, const double* delays, int n, doub
 
 void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
 {
-    const __m256d coefficient = _mm256_set1_pd (glides.coefficient), signBit = _mm256_set1_pd (-0.0);
+    const __m256d signBit = _mm256_set1_pd (-0.0);
 
     // Groups of four lanes (the missing lanes of the last stand still at zero), all stepped in
     // the same loop: each group's steps wait on its previous ones, so the groups overlap.
-    constexpr int maxGroups = 4;
-    const int count = glides.count < 4 * maxGroups ? glides.count : 4 * maxGroups;
+    constexpr int maxGroups = maxGlides / 4;
+    const int count = glides.count < maxGlides ? glides.count : maxGlides;
     const int groups = (count + 3) / 4;
-    alignas (32) double lanes[5][4 * maxGroups] = {};
+    alignas (32) double lanes[6][4 * maxGroups] = {};
     for (int k = 0; k < count; ++k)
     {
         lanes[0][k] = glides.eased[k];
@@ -442,8 +442,9 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
         lanes[2][k] = glides.target[k];
         lanes[3][k] = glides.maxStep[k];
         lanes[4][k] = glides.snapDistance[k];
+        lanes[5][k] = glides.coefficient[k];
     }
-    __m256d e[maxGroups], v[maxGroups], t[maxGroups], highest[maxGroups], lowest[maxGroups], snap[maxGroups];
+    __m256d e[maxGroups], v[maxGroups], t[maxGroups], highest[maxGroups], lowest[maxGroups], snap[maxGroups], coefficient[maxGroups];
     int unsettled[maxGroups] = {}; // lanes not yet known to have landed, as bits
     for (int g = 0; g < maxGroups; ++g)
     {
@@ -453,27 +454,27 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
         highest[g] = _mm256_load_pd (lanes[3] + 4 * g);
         lowest[g] = _mm256_xor_pd (highest[g], signBit);
         snap[g] = _mm256_load_pd (lanes[4] + 4 * g);
+        coefficient[g] = _mm256_load_pd (lanes[5] + 4 * g);
         const int real = count - 4 * g < 0 ? 0 : (count - 4 * g > 4 ? 4 : count - 4 * g);
         unsettled[g] = (1 << real) - 1;
     }
-    if (glides.settledFrom != nullptr)
-        for (int k = 0; k < count; ++k)
-            glides.settledFrom[k] = n;
+    for (int k = 0; k < count; ++k)
+        glides.settledFrom[k] = n;
 
     alignas (32) double values[4 * maxGroups];
     for (int j = 0; j < n; ++j)
     {
         for (int g = 0; g < groups; ++g)
         {
-            e[g] = _mm256_add_pd (e[g], _mm256_mul_pd (_mm256_sub_pd (t[g], e[g]), coefficient));
+            e[g] = _mm256_add_pd (e[g], _mm256_mul_pd (_mm256_sub_pd (t[g], e[g]), coefficient[g]));
             e[g] = _mm256_blendv_pd (e[g], t[g], _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], e[g])), snap[g], _CMP_LE_OQ));
-            const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e[g], v[g]), coefficient), lowest[g]), highest[g]);
+            const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e[g], v[g]), coefficient[g]), lowest[g]), highest[g]);
             v[g] = _mm256_add_pd (v[g], step);
             const __m256d eased = _mm256_cmp_pd (e[g], t[g], _CMP_EQ_OQ);
             const __m256d landed = _mm256_and_pd (eased, _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], v[g])), snap[g], _CMP_LE_OQ));
             v[g] = _mm256_blendv_pd (v[g], t[g], landed);
             _mm256_store_pd (values + 4 * g, v[g]);
-            if (glides.settledFrom != nullptr && unsettled[g] != 0)
+            if (unsettled[g] != 0)
             {
                 const int now = _mm256_movemask_pd (_mm256_and_pd (eased, _mm256_cmp_pd (v[g], t[g], _CMP_EQ_OQ))) & unsettled[g];
                 for (int lane = 0; lane < 4; ++lane)

@@ -86,20 +86,21 @@ struct MovingDelay
 };
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept;
 
-// Delay glides with one coefficient, stepped side by side over n samples (the steps of
-// DelayGlide, lane by lane): eased[k] and value[k] move towards target[k], at most maxStep[k]
-// per sample, and out[k][j] receives value[k] after sample j. With settledFrom, lane k gets the
-// first sample after whose step both sit on the target (n if none).
+// Up to sixteen delay glides stepped side by side over n samples (the steps of DelayGlide, lane
+// by lane): eased[k] and value[k] move towards target[k] with coefficient[k], at most
+// maxStep[k] per sample, and out[k][j] receives value[k] after sample j. settledFrom[k] gets
+// the first sample after whose step both sit on the target (n if none).
 struct GlideSet
 {
     double* eased;
     double* value;
     const double* target;
+    const double* coefficient;
     const double* maxStep;
     const double* snapDistance;
     int count;
-    double coefficient;
     int* settledFrom;
 };
+constexpr int maxGlides = 16;
 void stepGlides (GlideSet& glides, int n, double* const* out) noexcept;
 } // namespace avx

@@ -61,48 +61,9 @@ public:
 
     bool isSettled() const noexcept { return currentDelay == targetDelay && easedDelay == targetDelay; }
 
-    // Moves the glides of several lines over their next n samples and writes each line's delay
-    // per sample; each line then hears them through processPlanned. Every glide is a chain of
-    // steps that each wait on the one before: stepped side by side, the chains overlap.
-    static void planGlides (PreDelayLine* const* lines, double* const* delays, int count, int n) noexcept
-    {
-        if (avx::enabled() && count > 0 && count <= maxPlanned && sameCoefficient (lines, count))
-        {
-            double eased[maxPlanned], value[maxPlanned], target[maxPlanned], maxStep[maxPlanned], snap[maxPlanned];
-            for (int k = 0; k < count; ++k)
-            {
-                eased[k] = lines[k]->easedDelay;
-                value[k] = lines[k]->currentDelay;
-                target[k] = lines[k]->targetDelay;
-                maxStep[k] = lines[k]->glide.maxStep;
-                snap[k] = lines[k]->glide.snapDistance;
-            }
-            avx::GlideSet set { eased, value, target, maxStep, snap, count, lines[0]->glide.coefficient, nullptr };
-            avx::stepGlides (set, n, delays);
-            for (int k = 0; k < count; ++k)
-            {
-                lines[k]->easedDelay = eased[k];
-                lines[k]->currentDelay = value[k];
-            }
-            return;
-        }
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < count; ++k)
-            {
-                auto& line = *lines[k];
-                line.glide.step (line.easedDelay, line.currentDelay, line.targetDelay);
-                delays[k][j] = line.currentDelay;
-            }
-    }
-
-    static constexpr int maxPlanned = 16;
-    static bool sameCoefficient (PreDelayLine* const* lines, int count) noexcept
-    {
-        for (int k = 1; k < count; ++k)
-            if (lines[k]->glide.coefficient != lines[0]->glide.coefficient)
-                return false;
-        return true;
-    }
+    // The glide and its state, so that the engine can step several lines' glides side by side
+    // over a chunk and hand each line its delays through processPlanned.
+    GlideLane glideLane() noexcept { return { &glide, &easedDelay, &currentDelay, targetDelay }; }
 
     // n samples at the delays planned for them: what process would give.
     template <typename Sink>

@@ -338,7 +338,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
                 reverbInput[c][j] = static_cast<float> (dry[c][j] * (1.0 - fade.next()));
         }
 
-    planRoomGlides (n);
+    planGlides (io, n);
     earlyReflections.process (reverbInput, n, early, processedChannels, reflectionsPlanned ? roomPlans[numZones].data() : nullptr);
 
     // Zone inputs (single precision) and the late networks, a zone at a time.
@@ -432,24 +432,26 @@ void ZoneEngine::processChunk (float* const* io, int n)
         fadeToBypass (io, dry, n);
 }
 
-// While the room size glides, the reflections' and the networks' glides step through the chunk
-// here, side by side: each is a chain of steps that wait on each other, and in one loop (four
-// lanes at a time where the processor has AVX2) the chains overlap. The stages then take their
-// scales from the plans.
-void ZoneEngine::planRoomGlides (int n) noexcept
+// The glides that move delays sample by sample (the room size's in the reflections and the
+// zones' networks, and the moving pre-delays) step through the chunk here, side by side: each is
+// a chain of steps that wait on each other, and in one loop (four lanes at a time where the
+// processor has AVX2) the chains overlap. The stages then take their values from the plans.
+void ZoneEngine::planGlides (float* const* io, int n) noexcept
 {
-    constexpr int maxLanes = numZones + 1;
+    constexpr int maxLanes = 1 + numZones + maxEngineChannels;
     GlideLane lanes[maxLanes];
     double* plans[maxLanes];
-    int zoneOfLane[maxLanes];
+    int zoneOfLane[maxLanes]; // -1 for the reflections and the pre-delays
     int count = 0;
+    auto add = [&] (const GlideLane& lane, double* plan, int zone) {
+        lanes[count] = lane;
+        plans[count] = plan;
+        zoneOfLane[count++] = zone;
+    };
+
     reflectionsPlanned = earlyReflections.isGliding();
     if (reflectionsPlanned)
-    {
-        zoneOfLane[count] = -1;
-        plans[count] = roomPlans[numZones].data();
-        lanes[count++] = earlyReflections.roomGlide();
-    }
+        add (earlyReflections.roomGlide(), roomPlans[numZones].data(), -1);
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
@@ -457,30 +459,34 @@ void ZoneEngine::planRoomGlides (int n) noexcept
         if (latePlanned[zi])
         {
             latePlans[zi] = { roomPlans[zi].data(), n };
-            zoneOfLane[count] = z;
-            plans[count] = roomPlans[zi].data();
-            lanes[count++] = lateNetworks[zi].roomGlide();
+            add (lateNetworks[zi].roomGlide(), roomPlans[zi].data(), z);
         }
+    }
+    for (int m = 0; m < maxEngineChannels; ++m)
+    {
+        const auto i = static_cast<size_t> (m);
+        preDelayPlanned[i] = m < processedChannels && io[m] != nullptr && channelActive[i] && ! preDelays[i].isSettled()
+                             && preDelays[i].getRingSize() > 0;
+        if (preDelayPlanned[i])
+            add (preDelays[i].glideLane(), preDelayPlans[i].data(), -1);
     }
     if (count == 0)
         return;
 
-    bool oneCoefficient = true;
-    for (int k = 1; k < count; ++k)
-        oneCoefficient = oneCoefficient && lanes[k].glide->coefficient == lanes[0].glide->coefficient;
     int settledFrom[maxLanes];
-    if (avx::enabled() && oneCoefficient)
+    if (avx::enabled() && count <= avx::maxGlides)
     {
-        double eased[maxLanes], value[maxLanes], target[maxLanes], maxStep[maxLanes], snap[maxLanes];
+        double eased[maxLanes], value[maxLanes], target[maxLanes], coefficient[maxLanes], maxStep[maxLanes], snap[maxLanes];
         for (int k = 0; k < count; ++k)
         {
             eased[k] = *lanes[k].eased;
             value[k] = *lanes[k].value;
             target[k] = lanes[k].target;
+            coefficient[k] = lanes[k].glide->coefficient;
             maxStep[k] = lanes[k].glide->maxStep;
             snap[k] = lanes[k].glide->snapDistance;
         }
-        avx::GlideSet set { eased, value, target, maxStep, snap, count, lanes[0].glide->coefficient, settledFrom };
+        avx::GlideSet set { eased, value, target, coefficient, maxStep, snap, count, settledFrom };
         avx::stepGlides (set, n, plans);
         for (int k = 0; k < count; ++k)
         {
@@ -535,22 +541,8 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     const bool lfePassesDry = glides.lfeGain.getTarget() == 1.0;
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
 
-    // The pre-delays on the move have their glides stepped for the whole chunk first.
-    PreDelayLine* moving[maxEngineChannels];
-    double* plans[maxEngineChannels];
-    bool planned[maxEngineChannels] = {};
-    int movingCount = 0;
-    for (int m = 0; m < processedChannels; ++m)
-    {
-        const auto i = static_cast<size_t> (m);
-        if (io[m] != nullptr && channelActive[i] && ! preDelays[i].isSettled() && preDelays[i].getRingSize() > 0)
-        {
-            moving[movingCount] = &preDelays[i];
-            plans[movingCount++] = preDelayPlans[i].data();
-            planned[m] = true;
-        }
-    }
-    PreDelayLine::planGlides (moving, plans, movingCount, n);
+    // The pre-delays on the move had their glides stepped for the whole chunk first.
+    const auto& planned = preDelayPlanned;
 
     // While the mix or the trim glides, every channel takes the same values sample by sample.
     double* wetGainAt = mixGlideAt.data();
@@ -584,7 +576,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
                 out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
             }
         };
-        if (planned[m])
+        if (planned[i])
             preDelays[i].processPlanned (wetBuffers[i].data(), n, preDelayPlans[i].data(), mixInto);
         else
             preDelays[i].process (wetBuffers[i].data(), n, mixInto);
@@ -614,7 +606,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         {
             processAlone (m, std::true_type {});
         }
-        else if (planned[m])
+        else if (planned[i])
         {
             processAlone (m, std::false_type {});
         }

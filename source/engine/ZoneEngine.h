@@ -66,7 +66,7 @@ private:
     void applyBinauralPreview (float* const* io, int numSamples);
     void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
-    void planRoomGlides (int numSamples) noexcept;
+    void planGlides (float* const* io, int numSamples) noexcept;
     struct ChunkSmoothing
     {
         int length = -1;
@@ -102,6 +102,7 @@ private:
     std::array<std::vector<float>, numZones> zoneInputBuffers;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
+    std::array<bool, maxEngineChannels> preDelayPlanned {};
     std::vector<double> mixGlideAt, trimGlideAt;                       // per sample while the mix or trim glides
     // per sample while the room size glides: the zones' networks, then the reflections
     std::array<std::vector<double>, numZones + 1> roomPlans;

@@ -179,7 +179,10 @@ void EarlyReflectionBank::process (const float* const* inputs, int numSamples, f
                 scaleAt = plannedScales + offset;
             else
                 for (int j = 0; j < n; ++j)
-                    scaleBuffer[j] = stepRoomScale();
+                {
+                    scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
+                    scaleBuffer[j] = roomScaleHeard;
+                }
             for (int c = 0; c < count; ++c)
                 if (outputs[c] != nullptr && ! isSilent (c))
                     processGlidingSpan (channels[static_cast<size_t> (c)], inputs[c] + offset, n, outputs[c] + offset, scaleAt);

@@ -45,14 +45,9 @@ public:
 
     // Channels at or beyond channelLimit (and beyond the prepared layout) are left alone.
     // While the room glides, plannedScales (when given) holds each sample's scale, stepped
-    // ahead through stepRoomScale; otherwise the glide steps here.
+    // ahead through roomGlide; otherwise the glide steps here.
     void process (const float* const* inputs, int numSamples, float* const* outputs, int channelLimit,
                   const double* plannedScales = nullptr) noexcept;
-    double stepRoomScale() noexcept
-    {
-        scaleGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
-        return roomScaleHeard;
-    }
     GlideLane roomGlide() noexcept { return { &scaleGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
     void reset() noexcept;
 

@@ -27,9 +27,8 @@ public:
     // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
     // n single steps, reordered so that each line's memory is read and written in one sweep.
     //
-    // The room scale's glide can be stepped ahead for a whole chunk, so that several networks
-    // (and the reflections) step theirs side by side, each step waiting on the one before:
-    // stepRoomScale takes one sample's step and returns the scale heard. process then takes
+    // The room scale's glide can be stepped ahead for a whole chunk through roomGlide, so that
+    // several glides step side by side (each step waits on the one before). process then takes
     // the plan: scales[j] is the scale after sample j's step, and from settledFrom on the glide
     // has landed.
     struct RoomPlan
@@ -39,11 +38,6 @@ public:
     };
     void process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan = nullptr) noexcept;
     bool lengthsMoving() const noexcept { return roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget; }
-    double stepRoomScale() noexcept
-    {
-        lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
-        return roomScaleHeard;
-    }
     GlideLane roomGlide() noexcept { return { &lengthGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
     void reset() noexcept;
 

@@ -36,6 +36,19 @@ inline __m256d cubic (__m256d xm1, __m256d x0, __m256d x1, __m256d x2, __m256d t
     read = _mm256_add_pd (_mm256_mul_pd (read, t), c1);
     return _mm256_add_pd (_mm256_mul_pd (read, t), x0);
 }
+
+// A cubic read of four lanes at fraction t: lane k between the four floats from first[k] on.
+// Each lane's neighbours come in one load and are then turned so that each register holds one
+// neighbour of all four lanes.
+inline __m256d cubicFromFour (const float* first0, const float* first1, const float* first2, const float* first3, __m256d t) noexcept
+{
+    __m128 r0 = _mm_loadu_ps (first0);
+    __m128 r1 = _mm_loadu_ps (first1);
+    __m128 r2 = _mm_loadu_ps (first2);
+    __m128 r3 = _mm_loadu_ps (first3);
+    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+    return cubic (widen (r0), widen (r1), widen (r2), widen (r3), t);
+}
 } // namespace
 
 int fixedTaps (const float* const* base, const double* gain, const double* fraction, int numTaps, int n, float* out) noexcept
@@ -126,16 +139,8 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
             }
 
             for (int j = 0; j < length; j += 4)
-            {
-                // Each lane's four neighbours in one load, then turned so that each register
-                // holds one neighbour of all four lanes.
-                __m128 r0 = _mm_loadu_ps (buffer + firsts[j]);
-                __m128 r1 = _mm_loadu_ps (buffer + firsts[j + 1]);
-                __m128 r2 = _mm_loadu_ps (buffer + firsts[j + 2]);
-                __m128 r3 = _mm_loadu_ps (buffer + firsts[j + 3]);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                addToChain (j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j)));
-            }
+                addToChain (j, cubicFromFour (buffer + firsts[j], buffer + firsts[j + 1], buffer + firsts[j + 2], buffer + firsts[j + 3],
+                                              _mm256_load_pd (fractions + j)));
         }
 
         for (int j = 0; j < length; j += 4)
@@ -220,12 +225,7 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
             double* to = out + (from + j) * outStride;
             if constexpr (lengthsMoving)
             {
-                __m128 r0 = _mm_loadu_ps (b0 + firsts[j][0]);
-                __m128 r1 = _mm_loadu_ps (b1 + firsts[j][1]);
-                __m128 r2 = _mm_loadu_ps (b2 + firsts[j][2]);
-                __m128 r3 = _mm_loadu_ps (b3 + firsts[j][3]);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                _mm256_storeu_pd (to, cubic (widen (r0), widen (r1), widen (r2), widen (r3), t));
+                _mm256_storeu_pd (to, cubicFromFour (b0 + firsts[j][0], b1 + firsts[j][1], b2 + firsts[j][2], b3 + firsts[j][3], t));
             }
             else
             {
@@ -413,12 +413,8 @@ void readMovingDelay (const MovingDelay& line, const double* delays, int n, doub
                     readOne (k);
                 continue;
             }
-            __m128 r0 = _mm_loadu_ps (buffer + firsts[j]);
-            __m128 r1 = _mm_loadu_ps (buffer + firsts[j + 1]);
-            __m128 r2 = _mm_loadu_ps (buffer + firsts[j + 2]);
-            __m128 r3 = _mm_loadu_ps (buffer + firsts[j + 3]);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm256_storeu_pd (out + from + j, cubic (widen (r0), widen (r1), widen (r2), widen (r3), _mm256_load_pd (fractions + j)));
+            _mm256_storeu_pd (out + from + j, cubicFromFour (buffer + firsts[j], buffer + firsts[j + 1], buffer + firsts[j + 2],
+                                                             buffer + firsts[j + 3], _mm256_load_pd (fractions + j)));
         }
     }
     for (int j = whole; j < n; ++j)

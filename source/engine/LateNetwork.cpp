@@ -211,10 +211,6 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     const int mask = lines[0].ring.getMask();
     const int start = lines[0].ring.getWritePosition();
 
-    // Every line shares the ring size, hence the write position of each sample.
-    for (int j = 0; j < n; ++j)
-        writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
-
     // 1. Modulated reads.
     if constexpr (gliding)
         readGliding (n);
@@ -443,6 +439,11 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
 {
     if (! avx::enabled())
     {
+        // Every line shares the ring size, hence the write position of each sample.
+        const int mask = lines[0].ring.getMask();
+        const int start = lines[0].ring.getWritePosition();
+        for (int j = 0; j < n; ++j)
+            writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
         for (int q = 0; q < numPairs; ++q)
         {
             if (scaleAt != nullptr)

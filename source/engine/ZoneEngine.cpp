@@ -541,9 +541,6 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     const bool lfePassesDry = glides.lfeGain.getTarget() == 1.0;
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
 
-    // The pre-delays on the move had their glides stepped for the whole chunk first.
-    const auto& planned = preDelayPlanned;
-
     // While the mix or the trim glides, every channel takes the same values sample by sample.
     double* wetGainAt = mixGlideAt.data();
     double* trimAt = trimGlideAt.data();
@@ -576,7 +573,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
                 out[j] = static_cast<float> (flushTiny ((delayed * mix + dryIn[j] * dryGain) * trimGain, stateFloor));
             }
         };
-        if (planned[i])
+        if (preDelayPlanned[i]) // its glide was stepped for the whole chunk first
             preDelays[i].processPlanned (wetBuffers[i].data(), n, preDelayPlans[i].data(), mixInto);
         else
             preDelays[i].process (wetBuffers[i].data(), n, mixInto);
@@ -606,7 +603,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
         {
             processAlone (m, std::true_type {});
         }
-        else if (planned[i])
+        else if (preDelayPlanned[i])
         {
             processAlone (m, std::false_type {});
         }

@@ -87,6 +87,14 @@ double energyAbove3kHzDb (const std::vector<float>& x, int from)
     return 10.0 * std::log10 (std::max (high, 1e-30) / std::max (total, 1e-30));
 }
 
+// A parameter moved from one value to another, named for the printed figures.
+struct ParameterMove
+{
+    const char* name;
+    const char* id;
+    float from, to;
+};
+
 float largestStep (const std::vector<float>& x, int from, int to)
 {
     float largest = 0.0f;
@@ -98,8 +106,7 @@ float largestStep (const std::vector<float>& x, int from, int to)
 
 TEST (ProcessorControlMotion, HostAutomationSweepsLeaveNothingAbove3kHz)
 {
-    struct Case { const char* name; const char* id; float from, to; };
-    const Case cases[] = {
+    const ParameterMove cases[] = {
         { "Room Size 1.0 -> 1.5", "roomSize", 1.0f, 1.5f },
         { "Surround Pre-Delay L 18 -> 150 ms", "surroundPreDelayL", 18.0f, 150.0f },
     };
@@ -117,8 +124,7 @@ TEST (ProcessorControlMotion, HostAutomationSweepsLeaveNothingAbove3kHz)
 
 TEST (ProcessorControlMotion, SwitchesThroughTheParametersChangeOverWithoutAStep)
 {
-    struct Case { const char* name; const char* id; float from, to; };
-    const Case cases[] = {
+    const ParameterMove cases[] = {
         { "Bypass Off -> On", "bypass", 0.0f, 1.0f },
         { "LFE Mute -> Bypass", "lfeMode", 0.0f, 1.0f },
     };

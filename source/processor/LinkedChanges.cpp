@@ -1,62 +1,127 @@
 #include "LinkedChanges.h"
 
-#include "FactoryPresets.h"
-
 #include <cmath>
-#include <limits>
+#include <functional>
+#include <thread>
 
 namespace
 {
-constexpr float none = std::numeric_limits<float>::quiet_NaN();
+// Exact, on purpose: the host's wrapper compares values this way to decide whether a value it
+// delivers is a change at all.
+bool sameValue (float a, float b) { return std::equal_to<float>() (a, b); }
 
-bool isPending (float normalised) { return ! std::isnan (normalised); }
+// The values the rules gave one parameter lately, each with the block in which it stopped being
+// heard: what the host may still send back as an echo of a write-back.
+class RecentOwnValues
+{
+public:
+    // The rules (or a bulk write) gave the parameter `normalised`, heard from now on.
+    void hold (float normalised)
+    {
+        holding = true;
+        held = normalised;
+    }
+
+    // What is heard changes: a value the plug-in gave stops being heard at `block`.
+    void leave (uint32_t block)
+    {
+        if (! holding)
+            return;
+        left[next] = { held, block, true };
+        next = (next + 1) % left.size();
+        holding = false;
+    }
+
+    bool leftLately (float normalised, uint32_t block) const
+    {
+        for (const auto& entry : left)
+            if (entry.valid && sameValue (entry.value, normalised) && block - entry.block <= LinkedChanges::echoWindowBlocks)
+                return true;
+        return false;
+    }
+
+private:
+    struct Left
+    {
+        float value = 0.0f;
+        uint32_t block = 0;
+        bool valid = false;
+    };
+    // Enough for a master control automated every block: an echo is at most a few blocks stale.
+    std::array<Left, 8> left {};
+    size_t next = 0;
+    bool holding = false;
+    float held = 0.0f;
+};
 } // namespace
 
-// One parameter as the rules see it. Listens to its own changes through the parameter tree,
-// which calls after it has updated the raw value the audio thread reads.
-struct LinkedChanges::Parameter : juce::AudioProcessorValueTreeState::Listener
+// One parameter as the rules see it. Listens to its parameter's notifications (host changes,
+// the editor, write-backs) only to learn that a step has something to look at.
+struct LinkedChanges::Parameter : juce::AudioProcessorParameter::Listener
 {
-    Parameter (LinkedChanges& ownerIn, juce::RangedAudioParameter& parameterIn, std::atomic<float>& rawIn)
-        : owner (ownerIn), parameter (parameterIn), raw (rawIn), index (parameterIn.getParameterIndex())
+    Parameter (LinkedChanges& ownerIn, juce::RangedAudioParameter& parameterIn)
+        : owner (ownerIn), parameter (parameterIn), index (parameterIn.getParameterIndex())
     {
+        const float value = parameter.getValue();
+        heardNormalised.store (value);
+        heardValue.store (parameter.convertFrom0to1 (value));
+        parameter.addListener (this);
     }
 
-    // The values the parameter holds once `normalised` has been written into it (the same
-    // conversions the parameter and the tree make), so a pending value sounds exactly like the
-    // written one.
-    float normalisedAfterWrite (float normalised) const { return parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)); }
-    float rawAfterWrite (float normalised) const { return parameter.convertFrom0to1 (normalisedAfterWrite (normalised)); }
+    ~Parameter() override { parameter.removeListener (this); }
 
-    void parameterChanged (const juce::String&, float newValue) override
-    {
-        const bool isWriteBack = owner.writingBackIndex.load() == index && newValue == owner.writingBackRaw.load();
-        if (! isWriteBack)
-            ownMoves.fetch_add (1);
-        owner.changeCount.fetch_add (1);
-    }
+    void parameterValueChanged (int, float) override { owner.changeCount.fetch_add (1); }
+    void parameterGestureChanged (int, bool) override {}
 
     LinkedChanges& owner;
     juce::RangedAudioParameter& parameter;
-    std::atomic<float>& raw;
     const int index;
 
-    std::atomic<float> pendingNormalised { none };
-    std::atomic<uint32_t> ownMoves { 0 };
+    // What blocks hear: the parameter's normalised value as the step left it, and the same in
+    // the parameter's units (what its raw value would read).
+    std::atomic<float> heardNormalised { 0.0f };
+    std::atomic<float> heardValue { 0.0f };
 
-    // Written only by the step that holds `stepping`; the write-back reads it to leave alone a
-    // parameter whose own move no step has taken yet.
-    std::atomic<uint32_t> ownMovesSeen { 0 };
+    // Counts what the host must be told (values the rules set, refused echoes); the write-back
+    // tells each parameter whose count moved since it last looked.
+    std::atomic<uint32_t> toTell { 0 };
+    std::atomic<uint32_t> told { 0 };
+
+    // Written only by the step that holds `holder`.
     bool movedThisStep = false;
+    RecentOwnValues ownValues;
 };
 
-LinkedChanges::HeldByMessageThread::HeldByMessageThread (LinkedChanges& ownerIn) : owner (ownerIn)
+LinkedChanges::HeldByMessageThread::HeldByMessageThread (LinkedChanges& ownerIn, Holder kind) : owner (ownerIn)
 {
     // The audio thread holds it only for the few microseconds of one step.
-    while (owner.stepping.exchange (true, std::memory_order_acquire))
-        juce::Thread::yield();
+    int expected = (int) Holder::none;
+    while (! owner.holder.compare_exchange_weak (expected, (int) kind, std::memory_order_acquire))
+    {
+        expected = (int) Holder::none;
+        std::this_thread::yield();
+    }
 }
 
-LinkedChanges::HeldByMessageThread::~HeldByMessageThread() { owner.stepping.store (false, std::memory_order_release); }
+LinkedChanges::HeldByMessageThread::~HeldByMessageThread() { owner.releaseStep(); }
+
+// A bulk write of the message thread may take long (it notifies the host of every value): the
+// block goes on with what it heard. A step of the message thread takes microseconds and runs
+// only after audio was quiet for a while; waiting for it keeps the first block after the pause
+// from hearing a step half done.
+bool LinkedChanges::takeStepOnAudioThread()
+{
+    int expected = (int) Holder::none;
+    while (! holder.compare_exchange_weak (expected, (int) Holder::audioThread, std::memory_order_acquire))
+    {
+        if (expected == (int) Holder::bulkWrite)
+            return false;
+        expected = (int) Holder::none;
+    }
+    return true;
+}
+
+void LinkedChanges::releaseStep() { holder.store ((int) Holder::none, std::memory_order_release); }
 
 LinkedChanges::LinkedChanges (juce::AudioProcessorValueTreeState& parametersIn) : parameters (parametersIn)
 {
@@ -65,22 +130,12 @@ LinkedChanges::LinkedChanges (juce::AudioProcessorValueTreeState& parametersIn) 
 
     for (auto* p : all)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto* raw = parameters.getRawParameterValue (ranged->getParameterID()))
-            {
-                auto& entry = table[(size_t) ranged->getParameterIndex()];
-                entry = std::make_unique<Parameter> (*this, *ranged, *raw);
-                parameters.addParameterListener (ranged->getParameterID(), entry.get());
-            }
+            table[(size_t) ranged->getParameterIndex()] = std::make_unique<Parameter> (*this, *ranged);
 
-    rememberCurrentValues();
+    adoptCurrentValues();
 }
 
-LinkedChanges::~LinkedChanges()
-{
-    for (auto& entry : table)
-        if (entry != nullptr)
-            parameters.removeParameterListener (entry->parameter.getParameterID(), entry.get());
-}
+LinkedChanges::~LinkedChanges() = default;
 
 LinkedChanges::Parameter* LinkedChanges::find (const char* id) const
 {
@@ -93,22 +148,10 @@ LinkedChanges::Parameter* LinkedChanges::find (const char* id) const
     return nullptr;
 }
 
-float LinkedChanges::valueOf (const Parameter& p) const
-{
-    const float pending = p.pendingNormalised.load();
-    return isPending (pending) ? p.rawAfterWrite (pending) : p.raw.load (std::memory_order_relaxed);
-}
-
-float LinkedChanges::normalisedValueOf (const Parameter& p) const
-{
-    const float pending = p.pendingNormalised.load();
-    return isPending (pending) ? p.normalisedAfterWrite (pending) : p.parameter.getValue();
-}
-
 float LinkedChanges::current (const char* id) const
 {
     const auto* p = find (id);
-    return p != nullptr ? valueOf (*p) : 0.0f;
+    return p != nullptr ? p->heardValue.load (std::memory_order_relaxed) : 0.0f;
 }
 
 int LinkedChanges::handleOf (const char* id) const
@@ -120,13 +163,21 @@ int LinkedChanges::handleOf (const char* id) const
 float LinkedChanges::current (int handle) const
 {
     const auto* p = handle >= 0 && (size_t) handle < table.size() ? table[(size_t) handle].get() : nullptr;
-    return p != nullptr ? valueOf (*p) : 0.0f;
+    return p != nullptr ? p->heardValue.load (std::memory_order_relaxed) : 0.0f;
 }
 
 bool LinkedChanges::movedOnItsOwn (const char* id) const
 {
     const auto* p = find (id);
     return p != nullptr && p->movedThisStep;
+}
+
+// Counted after the values, so that a reader who sees the new count also sees them.
+void LinkedChanges::hear (Parameter& p, float normalised)
+{
+    p.heardNormalised.store (normalised, std::memory_order_relaxed);
+    p.heardValue.store (p.parameter.convertFrom0to1 (normalised), std::memory_order_relaxed);
+    heardChanges.fetch_add (1, std::memory_order_release);
 }
 
 void LinkedChanges::write (const char* id, float value)
@@ -139,14 +190,38 @@ void LinkedChanges::write (const char* id, float value)
     const float limited = juce::jlimit (range.start, range.end, value);
     const float normalised = range.convertTo0to1 (range.snapToLegalValue (limited));
 
-    if (std::abs (normalisedValueOf (*p) - normalised) > 1.0e-6f)
+    if (std::abs (p->heardNormalised.load (std::memory_order_relaxed) - normalised) <= 1.0e-6f)
+        return;
+
+    // Into the parameter itself, unannounced: what it holds is what is heard. Read back, so the
+    // heard value is exactly what the host's next value will be compared with.
+    p->parameter.setValue (normalised);
+    const float held = p->parameter.getValue();
+    p->ownValues.leave (blocksFollowed.load (std::memory_order_relaxed));
+    p->ownValues.hold (held);
+    hear (*p, held);
+    p->toTell.fetch_add (1, std::memory_order_release);
+    stepDue.store (true, std::memory_order_relaxed);
+}
+
+// Puts the heard value back into the parameter after a refused echo, so that the host's next
+// value is again compared with what is heard. Not every normalised value comes back unchanged
+// through a range's conversions, so its nearest neighbours are tried too.
+void LinkedChanges::restoreHeardValue (Parameter& p)
+{
+    const float heard = p.heardNormalised.load (std::memory_order_relaxed);
+    float attempt = heard;
+    for (int i = 0; i < 8; ++i)
     {
-        setPending (*p, normalised);
-        stepDue.store (true, std::memory_order_relaxed);
+        p.parameter.setValue (attempt);
+        const float held = p.parameter.getValue();
+        if (sameValue (held, heard))
+            return;
+        attempt = std::nextafter (attempt, held < heard ? 2.0f : -1.0f);
     }
 }
 
-// Nothing moved since the previous step and it wrote nothing: a step would change nothing.
+// Nothing was notified since the previous step and it wrote nothing: a step would change nothing.
 bool LinkedChanges::nothingToFollow() const noexcept
 {
     return ! stepDue.load (std::memory_order_relaxed)
@@ -155,28 +230,27 @@ bool LinkedChanges::nothingToFollow() const noexcept
 
 void LinkedChanges::followOnAudioThread()
 {
-    // Most blocks: three relaxed loads, no exchange. Deciding without `stepping` is safe: these
-    // are atomics, and the block reads nothing on the strength of the answer that is not an
-    // atomic of its own (pending and raw values), so no ordering is needed. A step or bulk write
-    // of the message thread running meanwhile is at worst followed one block later, as when the
-    // exchange below finds `stepping` taken; a move arriving after the loads leaves the counts
-    // unequal (or the step it makes leaves `stepDue` set), so the next block follows it.
+    blocksFollowed.store (blocksFollowed.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+    // Most blocks: three relaxed loads. A notification arriving after them leaves the counts
+    // unequal, so the next block follows it.
     if (nothingToFollow())
         return;
-    if (stepping.exchange (true, std::memory_order_acquire))
-        return; // a bulk write of the message thread is under way: this block hears what is pending
+    if (! takeStepOnAudioThread())
+        return; // a bulk write of the message thread is under way: this block hears what it heard
 
-    step();
-    stepping.store (false, std::memory_order_release);
+    step (true);
+    releaseStep();
 }
 
+// With no audio there are no host blocks to echo into, and every move is the user's.
 void LinkedChanges::followOnMessageThread()
 {
-    const HeldByMessageThread hold (*this);
-    step();
+    const HeldByMessageThread hold (*this, Holder::messageThreadStep);
+    step (false);
 }
 
-void LinkedChanges::step()
+void LinkedChanges::step (bool refuseEchoes)
 {
     if (nothingToFollow())
         return;
@@ -184,67 +258,66 @@ void LinkedChanges::step()
     changeCountAtLastStep.store (changeCount.load(), std::memory_order_relaxed);
     stepDue.store (false, std::memory_order_relaxed);
 
-    takeOwnMoves();
-    retireWrittenValues();
+    takeOwnMoves (refuseEchoes);
 
     trackPreset();
     applyZoneLink();
     followSurroundPreDelayLink();
 }
 
-void LinkedChanges::takeOwnMoves()
+// A parameter whose value is no longer what is heard was moved by the host or the editor, or
+// received an echo of a write-back.
+void LinkedChanges::takeOwnMoves (bool refuseEchoes)
 {
+    const auto block = blocksFollowed.load (std::memory_order_relaxed);
+
+    for (auto& p : table)
+    {
+        if (p == nullptr)
+            continue;
+        p->movedThisStep = false;
+
+        const float value = p->parameter.getValue();
+        if (sameValue (value, p->heardNormalised.load (std::memory_order_relaxed)))
+            continue;
+
+        if (refuseEchoes && p->ownValues.leftLately (value, block))
+        {
+            restoreHeardValue (*p);
+            p->toTell.fetch_add (1, std::memory_order_release); // the host holds the echo: tell it again
+            continue;
+        }
+
+        p->ownValues.leave (block);
+        hear (*p, value);
+        p->movedThisStep = true;
+    }
+}
+
+// After construction, a restored state or an A/B recall: what the parameters hold is heard, and
+// the next step must see these values as unchanged, so it neither re-applies the preset nor
+// carries a master move into the zones.
+void LinkedChanges::adoptCurrentValues()
+{
+    const auto block = blocksFollowed.load (std::memory_order_relaxed);
+
     for (auto& p : table)
         if (p != nullptr)
         {
-            const auto moves = p->ownMoves.load();
-            p->movedThisStep = moves != p->ownMovesSeen.load();
-            if (p->movedThisStep)
+            p->movedThisStep = false;
+            const float value = p->parameter.getValue();
+            if (! sameValue (value, p->heardNormalised.load (std::memory_order_relaxed)))
             {
-                p->ownMovesSeen.store (moves);
-                setPending (*p, none);
+                p->ownValues.leave (block);
+                p->ownValues.hold (value); // told to the host by the bulk write itself
+                hear (*p, value);
             }
         }
-}
 
-// A pending value the parameter now holds has been written back: the parameter speaks for itself.
-void LinkedChanges::retireWrittenValues()
-{
-    for (auto& p : table)
-        if (p != nullptr)
-        {
-            const float pending = p->pendingNormalised.load();
-            if (isPending (pending) && p->raw.load() == p->rawAfterWrite (pending))
-                setPending (*p, none);
-        }
-}
-
-void LinkedChanges::dropPending()
-{
-    for (auto& p : table)
-        if (p != nullptr)
-            setPending (*p, none);
-}
-
-// Counted after the store, so that a reader who sees the new count also sees the value.
-void LinkedChanges::setPending (Parameter& p, float normalised)
-{
-    p.pendingNormalised.store (normalised);
-    pendingStores.fetch_add (1, std::memory_order_release);
-}
-
-// After construction, a restored state or an A/B recall: the next step must see these values as
-// unchanged, so it neither re-applies the preset nor carries a master move into the zones.
-void LinkedChanges::rememberCurrentValues()
-{
     lastPresetIndex = truncatedPresetIndex (current ("preset"));
     lastMasterPreDelay = current ("masterPreDelay");
     lastMasterReverbTime = current ("masterReverbTime");
     lastSurroundPreDelayL = current ("surroundPreDelayL");
-
-    for (auto& p : table)
-        if (p != nullptr)
-            p->ownMovesSeen.store (p->ownMoves.load());
     stepDue.store (true, std::memory_order_relaxed); // the next step still checks whether the preset matches
 }
 
@@ -254,14 +327,9 @@ void LinkedChanges::writeBack()
     {
         if (p == nullptr)
             continue;
-        const float pending = p->pendingNormalised.load();
-        const bool movedSinceLastStep = p->ownMoves.load() != p->ownMovesSeen.load();
-        if (! isPending (pending) || movedSinceLastStep || p->raw.load() == p->rawAfterWrite (pending))
+        const auto due = p->toTell.load (std::memory_order_acquire);
+        if (p->told.exchange (due) == due)
             continue;
-
-        writingBackRaw.store (p->rawAfterWrite (pending));
-        writingBackIndex.store (p->index);
-        p->parameter.setValueNotifyingHost (pending);
-        writingBackIndex.store (-1);
+        p->parameter.sendValueChangedMessageToListeners (p->heardNormalised.load (std::memory_order_relaxed));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -10,52 +11,51 @@
 // The changes a chosen preset, the zone link and the surround pre-delay link make to other
 // parameters, and the "Custom" tracking of the preset choice.
 //
-// The rules run where a change arrives: on the audio thread, at the block in which the host
-// delivers it, so that what the block hears already follows it. Their results are held here as
-// pending values (what the block hears) until the message thread writes them into the
-// parameters, so that the host records and shows what is heard. While no audio runs, the message
-// thread runs the same rules itself.
+// What a block hears depends only on what the host delivered up to that block. The rules run
+// on the audio thread, at the block in which a change arrives, and put their results straight
+// into the parameters' values without telling anyone: the host's next value for such a
+// parameter is then compared with what is heard, never with what the message thread has or has
+// not written back yet. The message thread only tells the host and the window what the rules set
+// (write-back); it never changes what is heard. While no audio runs, it runs the rules itself.
 //
-// One step of the rules at a time: a step runs only while holding `stepping`. The audio thread
-// only ever tries to take it and, if the message thread holds it, goes on with what is already
-// pending; the message thread waits for it.
+// A host sends what it was told back to the plug-in as a change of its own (an echo), a block or
+// a few later. An incoming value that the rules themselves gave the parameter, and that stopped
+// being heard at most `echoWindowBlocks` blocks ago, is taken as such an echo and changes
+// nothing: whether and when a write-back ran never reaches the audio.
 //
-// A parameter's own move (host automation, the editor) always wins: it drops a pending value of
-// that parameter, and a step does not write a parameter that moved on its own since the
-// previous step. Write-backs of pending values are not own moves.
+// A parameter's own move (host automation, the editor) always wins: a step does not write a
+// parameter that moved on its own since the previous step.
 class LinkedChanges
 {
 public:
     explicit LinkedChanges (juce::AudioProcessorValueTreeState& parameters);
     ~LinkedChanges();
 
-    // Audio thread, before a block's settings are built: follows whatever moved since the
-    // previous step. Never waits, allocates or calls into the host.
+    // Audio thread, before a block's settings are built: follows whatever the host delivered
+    // since the previous block. Never allocates, locks or calls into the host.
     void followOnAudioThread();
 
     // Message thread, while no audio runs: the same step.
     void followOnMessageThread();
 
-    // Message thread: writes every pending value into its parameter, notifying the host. Needs
-    // no lock: a value made stale meanwhile is written again at the next call.
+    // Message thread: tells the host and the window every value the rules set since the previous
+    // call. Changes nothing that is heard.
     void writeBack();
 
     // Runs a bulk write of the message thread (A/B recall, restored state) with no step in
-    // between. What is pending is written back first (an A/B capture then stores what was
-    // heard) and then dropped, and the written values become the new starting point, so that
-    // the next step neither re-applies the preset nor carries a master move into the zones.
+    // between. What the rules set is told first, and the written values become what is heard
+    // and the new starting point, so that the next step neither re-applies the preset nor
+    // carries a master move into the zones.
     template <typename BulkWrite>
     void replaceAll (BulkWrite&& write)
     {
-        const HeldByMessageThread hold (*this);
+        const HeldByMessageThread hold (*this, Holder::bulkWrite);
         writeBack();
-        dropPending();
         write();
-        rememberCurrentValues();
+        adoptCurrentValues();
     }
 
-    // The value a block hears: the pending value if there is one, else the parameter's own.
-    // A parameter that does not exist reads 0.
+    // The value a block hears. A parameter that does not exist reads 0.
     float current (const char* id) const;
 
     // A parameter looked up by its ID once, so that a block reads what it hears without a
@@ -67,64 +67,71 @@ public:
     // an index outside the factory presets.
     bool presetMatches (int index) const;
 
-    // Moves on whenever a value `current` returns may have changed: a parameter's own change or
-    // a pending value set or dropped. Read before the values: equal counts around a block mean
-    // it hears what the previous one heard. A change made on another thread while the count is
-    // read may be seen one block later; changes made on the reading thread never are.
-    uint32_t heardChangeCount() const noexcept
-    {
-        return changeCount.load (std::memory_order_acquire) + pendingStores.load (std::memory_order_acquire);
-    }
+    // Moves on whenever a value `current` returns changes. Read before the values: equal counts
+    // around a block mean it hears what the previous one heard.
+    uint32_t heardChangeCount() const noexcept { return heardChanges.load (std::memory_order_acquire); }
+
+    // How long after a value the rules set stopped being heard the host's return of it still
+    // counts as an echo. A host sends a write-back back at its next block; the margin covers a
+    // message thread held up between reading a value and telling it, on small blocks rendered
+    // far faster than real time.
+    static constexpr uint32_t echoWindowBlocks = 64;
 
 private:
     struct Parameter;
 
+    enum class Holder : int
+    {
+        none,
+        audioThread,
+        messageThreadStep, // a few microseconds: the audio thread waits for it
+        bulkWrite          // the audio thread goes on with what it heard
+    };
+
     struct HeldByMessageThread
     {
-        explicit HeldByMessageThread (LinkedChanges& owner);
+        HeldByMessageThread (LinkedChanges& owner, Holder kind);
         ~HeldByMessageThread();
         LinkedChanges& owner;
     };
 
+    bool takeStepOnAudioThread();
+    void releaseStep();
+
     // One step of the rules, in the order the plug-in has always run them.
-    void step();
+    void step (bool refuseEchoes);
+    void takeOwnMoves (bool refuseEchoes);
     void trackPreset();
     void applyFactoryPreset (int index);
     void applyZoneLink();
     void followSurroundPreDelayLink();
 
-    void setPending (Parameter&, float normalised);
-    void takeOwnMoves();
-    void retireWrittenValues();
-    void rememberCurrentValues();
-    void dropPending();
+    void hear (Parameter&, float normalised);
+    void restoreHeardValue (Parameter&);
+    void adoptCurrentValues();
 
     static int32_t truncatedPresetIndex (float rawPreset);
     Parameter* find (const char* id) const;
-    float valueOf (const Parameter&) const;
-    float normalisedValueOf (const Parameter&) const;
     // Writes as the message thread's parameter writes do: limited to the range, snapped, and
     // only when the normalised value moves by more than 1e-6. Skipped when the parameter moved
-    // on its own since the previous step.
+    // on its own in this step.
     void write (const char* id, float value);
     bool movedOnItsOwn (const char* id) const;
+
+    bool nothingToFollow() const noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<std::unique_ptr<Parameter>> table; // in processor order
 
-    std::atomic<bool> stepping { false };
-    std::atomic<uint32_t> changeCount { 0 };
-    std::atomic<uint32_t> pendingStores { 0 }; // every store of a pending value, for heardChangeCount
-    // Written only by the step that holds `stepping`; atomic so that the audio thread can look
-    // at them without taking `stepping` and skip a block in which nothing moved.
+    std::atomic<int> holder { (int) Holder::none };
+    std::atomic<uint32_t> changeCount { 0 };   // every notification of any parameter
+    std::atomic<uint32_t> heardChanges { 0 };  // every change of a heard value
+    // Written only by the step that holds `holder`; atomic so that the audio thread can look at
+    // them without taking it and skip a block in which nothing moved.
     std::atomic<uint32_t> changeCountAtLastStep { 0 };
     std::atomic<bool> stepDue { true }; // the previous step wrote something: the next one checks its results
-
-    bool nothingToFollow() const noexcept;
-
-    // Which write-back is under way, so its own change notification is not taken for a move.
-    std::atomic<int> writingBackIndex { -1 };
-    std::atomic<float> writingBackRaw { 0.0f };
+    // Audio blocks followed so far: the clock of the echo window.
+    std::atomic<uint32_t> blocksFollowed { 0 };
 
     // The values the previous step saw; a step compares against them to find user moves.
     int32_t lastPresetIndex = 0;

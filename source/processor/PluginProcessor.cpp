@@ -70,6 +70,9 @@ void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumEx
     const auto code = layoutForChannelSet (outputSet);
 
     engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
+    // Never at the same time as a block: whatever the host set while nothing played is followed
+    // here, so the engine starts from it.
+    linkedChanges.followOnMessageThread();
     engine.setSettings (buildEngineSettings());
     settingsHeardAt.reset();
     setLatencySamples (0);

@@ -98,6 +98,7 @@ TEST (ProcessorSettings, BuildsTheRecordFromRawParameterValues)
     setParameter (p, "rearPreDelay", 12.5f);
     setParameter (p, "duckerOn", 0.0f);
     setParameter (p, "bypass", 1.0f);
+    p.timerCallback(); // no audio runs: the timer follows the moves
 
     const auto s = p.buildEngineSettings();
     EXPECT_NEAR (s.erCrossfeed, 0.3f, 1e-6f);

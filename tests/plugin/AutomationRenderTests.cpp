@@ -83,38 +83,56 @@ void runMessageThread (int milliseconds) { juce::MessageManager::getInstance()->
 
 using Channels = std::vector<std::vector<float>>;
 
-Channels render (const std::vector<Move>& setup, const std::vector<Move>& moves, MessageThread messageThread)
+// Renders the same moves through `instances` instances side by side in one process, as a
+// project with the plug-in on several tracks; the channels of each.
+std::vector<Channels> renderInstances (const std::vector<Move>& setup, const std::vector<Move>& moves,
+                                       MessageThread messageThread, int instances)
 {
-    auto plugin = hostedplugin::load (sampleRate, blockSize);
-    if (plugin == nullptr)
-        return {};
-    const auto bed = juce::AudioChannelSet::create7point1point4();
-    plugin->setBusesLayout (inOut (bed, bed));
-    PlayingTransport transport;
-    plugin->setPlayHead (&transport);
-    plugin->prepareToPlay (sampleRate, blockSize);
+    struct Instance
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        PlayingTransport transport;
+        juce::AudioBuffer<float> audio;
+    };
+    std::vector<std::unique_ptr<Instance>> all;
+    for (int i = 0; i < instances; ++i)
+    {
+        auto instance = std::make_unique<Instance>();
+        instance->plugin = hostedplugin::load (sampleRate, blockSize);
+        if (instance->plugin == nullptr)
+            return {};
+        const auto bed = juce::AudioChannelSet::create7point1point4();
+        instance->plugin->setBusesLayout (inOut (bed, bed));
+        instance->plugin->setPlayHead (&instance->transport);
+        instance->plugin->prepareToPlay (sampleRate, blockSize);
 
-    auto& parameters = plugin->getParameters();
-    for (const auto& m : setup)
-        parameters[m.parameter]->setValueNotifyingHost (m.value);
+        auto& parameters = instance->plugin->getParameters();
+        for (const auto& m : setup)
+            parameters[m.parameter]->setValueNotifyingHost (m.value);
 
-    juce::AudioBuffer<float> audio (numChannels, numBlocks * blockSize);
-    audio.clear();
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int at : impulseSamples)
-            audio.setSample (ch, at, 1.0f);
+        instance->audio.setSize (numChannels, numBlocks * blockSize);
+        instance->audio.clear();
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int at : impulseSamples)
+                instance->audio.setSample (ch, at, 1.0f);
+        all.push_back (std::move (instance));
+    }
 
     juce::MidiBuffer midi;
     const auto started = juce::Time::getMillisecondCounterHiRes();
     for (int b = 0; b < numBlocks; ++b)
     {
-        for (const auto& m : moves)
-            if (m.block == b)
-                parameters[m.parameter]->setValueNotifyingHost (m.value);
+        for (auto& instance : all)
+        {
+            auto& parameters = instance->plugin->getParameters();
+            for (const auto& m : moves)
+                if (m.block == b)
+                    parameters[m.parameter]->setValueNotifyingHost (m.value);
 
-        transport.sample = (juce::int64) b * blockSize;
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), numChannels, b * blockSize, blockSize);
-        plugin->processBlock (block, midi);
+            instance->transport.sample = (juce::int64) b * blockSize;
+            juce::AudioBuffer<float> block (instance->audio.getArrayOfWritePointers(), numChannels, b * blockSize, blockSize);
+            instance->plugin->processBlock (block, midi);
+        }
 
         if (messageThread == MessageThread::realTimePace)
         {
@@ -122,12 +140,23 @@ Channels render (const std::vector<Move>& setup, const std::vector<Move>& moves,
             runMessageThread (juce::jmax (1, (int) std::lround (due - juce::Time::getMillisecondCounterHiRes())));
         }
     }
-    plugin->releaseResources();
 
-    Channels channels;
-    for (int ch = 0; ch < numChannels; ++ch)
-        channels.emplace_back (audio.getReadPointer (ch), audio.getReadPointer (ch) + audio.getNumSamples());
-    return channels;
+    std::vector<Channels> rendered;
+    for (auto& instance : all)
+    {
+        instance->plugin->releaseResources();
+        Channels channels;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels.emplace_back (instance->audio.getReadPointer (ch), instance->audio.getReadPointer (ch) + instance->audio.getNumSamples());
+        rendered.push_back (std::move (channels));
+    }
+    return rendered;
+}
+
+Channels render (const std::vector<Move>& setup, const std::vector<Move>& moves, MessageThread messageThread)
+{
+    auto rendered = renderInstances (setup, moves, messageThread, 1);
+    return rendered.empty() ? Channels {} : std::move (rendered.front());
 }
 
 std::vector<Move> resolve (juce::AudioPluginInstance& plugin, const std::vector<IdMove>& moves, int firstBlock)
@@ -217,6 +246,53 @@ TEST (LinkedChangesUnderAutomation, SoundLikeDirectZoneAutomationWhetherOrNotThe
         const auto expected = render (setup, direct, MessageThread::neverRuns);
         EXPECT_TRUE (sameAudio (render (setup, linked, MessageThread::neverRuns), expected)) << "export";
         EXPECT_TRUE (sameAudio (render (setup, linked, MessageThread::realTimePace), expected)) << "playback";
+    }
+}
+
+// A lane that chooses presets, moves the masters in between (each move turns the preset
+// "Custom") and chooses the same preset again, with the Zone Link switched off and on: every
+// render is the same, as fast as the host can go or at real-time pace, with one instance or two
+// side by side, while the plug-in's own message thread writes back at its own pace.
+TEST (LinkedChangesUnderAutomation, APresetAndMasterLaneRendersTheSameEveryTime)
+{
+    auto probe = hostedplugin::load (sampleRate, blockSize);
+    ASSERT_NE (probe, nullptr) << "could not load " << hostedplugin::bundlePath();
+
+    const auto setup = resolve (*probe, { { 0, "dryWet", "100" } }, 0);
+    const auto lane = resolve (*probe,
+                               {
+                                   { 0, "preset", "Classic Concert Hall" },
+                                   { 2, "masterPreDelay", "80" },
+                                   { 8, "preset", "Classic Concert Hall" },
+                                   { 10, "masterReverbTime", "5" },
+                                   { 14, "preset", "Cathedral Space" },
+                                   { 15, "preset", "Cathedral Space" },
+                                   { 18, "masterPreDelay", "10" },
+                                   { 22, "zoneLink", "Off" },
+                                   { 24, "masterPreDelay", "40" },
+                                   { 28, "zoneLink", "On" },
+                                   { 30, "masterReverbTime", "1.2" },
+                                   { 34, "preset", "Cathedral Space" },
+                                   { 40, "preset", "Chamber Room" },
+                                   { 44, "masterPreDelay", "60" },
+                                   { 48, "preset", "Chamber Room" },
+                               },
+                               0);
+
+    const auto reference = render (setup, lane, MessageThread::neverRuns);
+    ASSERT_FALSE (reference.empty());
+
+    for (int run = 0; run < 3; ++run)
+        EXPECT_TRUE (sameAudio (render (setup, lane, MessageThread::neverRuns), reference)) << "export " << run;
+    EXPECT_TRUE (sameAudio (render (setup, lane, MessageThread::realTimePace), reference)) << "playback";
+
+    for (auto messageThread : { MessageThread::neverRuns, MessageThread::realTimePace })
+    {
+        const auto two = renderInstances (setup, lane, messageThread, 2);
+        ASSERT_EQ (two.size(), 2u);
+        for (const auto& instance : two)
+            EXPECT_TRUE (sameAudio (instance, reference)) << "two instances"
+                                                          << (messageThread == MessageThread::neverRuns ? ", export" : ", playback");
     }
 }
 

@@ -26,7 +26,10 @@ target_sources(HalvornOrielVault PRIVATE
     source/processor/ParameterLayout.cpp
     source/processor/ParameterLinks.cpp
     source/processor/PluginProcessor.cpp
+    source/processor/PresetCatalogue.cpp
+    source/processor/PresetFiles.cpp
     source/processor/PresetTracking.cpp
+    source/processor/PresetValues.cpp
     source/processor/StatePersistence.cpp
 )
 

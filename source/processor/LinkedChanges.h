@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -66,6 +68,8 @@ public:
     // Whether the values heard now equal factory preset `index` within its tolerances; true for
     // an index outside the factory presets.
     bool presetMatches (int index) const;
+    // The same comparison against any preset's values (a library or user preset).
+    bool valuesMatch (const EngineSettings& preset) const;
 
     // Moves on whenever a value `current` returns changes. Read before the values: equal counts
     // around a block mean it hears what the previous one heard.
@@ -76,6 +80,9 @@ public:
     // message thread held up between reading a value and telling it, on small blocks rendered
     // far faster than real time.
     static constexpr uint32_t echoWindowBlocks = 64;
+
+    // The preset choice a raw "preset" value stands for.
+    static int32_t truncatedPresetIndex (float rawPreset);
 
 private:
     struct Parameter;
@@ -110,7 +117,6 @@ private:
     void restoreHeardValue (Parameter&);
     void adoptCurrentValues();
 
-    static int32_t truncatedPresetIndex (float rawPreset);
     Parameter* find (const char* id) const;
     // Writes as the message thread's parameter writes do: limited to the range, snapped, and
     // only when the normalised value moves by more than 1e-6. Skipped when the parameter moved

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // The plug-in's 49 host parameters and the table that ties zones to parameter IDs.
 
 enum class ZoneSlot
@@ -31,3 +33,7 @@ extern const char* const zoneDisplayNames[4];
 juce::StringArray presetChoiceNames();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+// The range of a continuous parameter, as its parameter has it, for code that has no processor
+// at hand (preset files); none for switches, choices and unknown IDs.
+std::optional<juce::NormalisableRange<float>> continuousParameterRange (const juce::String& id);

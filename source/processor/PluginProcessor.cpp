@@ -182,6 +182,9 @@ void HalvornOrielVaultProcessor::timerCallback()
     if (quietTicks >= quietTicksBeforeAudioCountsAsStopped)
         linkedChanges.followOnMessageThread();
     linkedChanges.writeBack();
+
+    if (! currentLoadedPreset().has_value())
+        loadedPreset.reset(); // a factory preset replaced it
 }
 
 double HalvornOrielVaultProcessor::getTailLengthSeconds() const { return tailLengthSeconds; }

@@ -60,6 +60,25 @@ public:
     // Writes a parameter from the message thread, limited to its range and snapped.
     void setParameterValue (const juce::String& id, float value);
 
+    // A library or user preset, chosen by name in the window or the renderer.
+    struct LoadedPreset
+    {
+        juce::String name;
+        juce::String category;
+        juce::String source; // "library" or "user"
+        EngineSettings settings;
+    };
+
+    // Message thread: moves every control the preset carries as turning them by hand would
+    // (they glide, and no link adds to them), sets the Preset control to Custom and remembers
+    // the preset, so the window shows its name.
+    void loadPreset (const LoadedPreset& preset);
+    // The loaded library or user preset, while the Preset control still reads Custom.
+    std::optional<LoadedPreset> currentLoadedPreset() const;
+    // Whether a compared control has moved away from the loaded preset (the rule that turns a
+    // factory preset "Custom").
+    bool loadedPresetChanged() const;
+
     // A/B recall from the editor's top bar; the recall is not taken for user moves.
     void selectAbSlot (int index);
     // COPY from the top bar: stores what is heard, pending linked moves included, in the other slot.
@@ -91,6 +110,8 @@ private:
     // blocks hear what the previous one heard, and on small blocks rebuilding the record (and
     // the engine's own work on taking it) is a sizeable part of the block.
     void handOverSettingsIfHeardValuesMoved();
+
+    std::optional<LoadedPreset> loadedPreset; // message thread
 
     // Looked up once: the framework's wrapper asks for it on every audio callback.
     juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter ("bypass") };

@@ -1,6 +1,7 @@
 #include "FactoryPresets.h"
 #include "LinkedChanges.h"
 #include "PluginProcessor.h"
+#include "PresetValues.h"
 
 #include <cmath>
 
@@ -55,6 +56,31 @@ int32_t LinkedChanges::truncatedPresetIndex (float rawPreset)
 
 bool HalvornOrielVaultProcessor::presetMatchesParameters (int index) const { return linkedChanges.presetMatches (index); }
 
+void HalvornOrielVaultProcessor::loadPreset (const LoadedPreset& preset)
+{
+    linkedChanges.replaceAll ([&]
+    {
+        for (const auto& v : presetValuesOf (preset.settings))
+            setParameterValue (v.id, v.value);
+        setParameterValue ("preset", (float) customPresetIndex);
+    });
+    loadedPreset = preset;
+}
+
+std::optional<HalvornOrielVaultProcessor::LoadedPreset> HalvornOrielVaultProcessor::currentLoadedPreset() const
+{
+    // A factory preset chosen since (by the window or by automation) replaces it.
+    if (LinkedChanges::truncatedPresetIndex (linkedChanges.current ("preset")) != customPresetIndex)
+        return std::nullopt;
+    return loadedPreset;
+}
+
+bool HalvornOrielVaultProcessor::loadedPresetChanged() const
+{
+    const auto loaded = currentLoadedPreset();
+    return loaded.has_value() && ! linkedChanges.valuesMatch (loaded->settings);
+}
+
 void HalvornOrielVaultProcessor::setParameterValue (const juce::String& id, float value)
 {
     auto* p = parameters.getParameter (id);
@@ -76,22 +102,8 @@ void LinkedChanges::applyFactoryPreset (int index)
 
     const auto preset = factoryPresets()[(size_t) index].settings;
 
-    write ("masterPreDelay", preset.masterPreDelay);
-    write ("masterReverbTime", preset.masterReverbTime);
-    write ("dryWet", preset.dryWet);
-    write ("roomSize", preset.roomSize);
-    write ("erCrossfeed", preset.erCrossfeed * 100.0f);
-    write ("lateCrossfeed", preset.lateCrossfeed * 100.0f);
-    write ("outputTrim", preset.outputTrim);
-    write ("duckerThreshold", preset.duckerThreshold);
-    write ("duckerDepth", preset.duckerDepth);
-    write ("duckerRelease", preset.duckerRelease);
-    write ("lfeMode", preset.lfeMode == 1 ? 1.0f : 0.0f);
-
-    for (int zone = 0; zone < numZones; ++zone)
-        for (auto slot : presetZoneSlots)
-            if (zoneHasSlot (zone, slot))
-                write (zoneParameterId (zone, slot), zoneField (preset.zones[zone], slot));
+    for (const auto& v : presetValuesOf (preset))
+        write (v.id, v.value);
 
     // The links must see no move caused by the preset. A master or surround pre-delay that the
     // host moved itself in the same block keeps that move, which is then no link move either.
@@ -103,10 +115,11 @@ void LinkedChanges::applyFactoryPreset (int index)
 
 bool LinkedChanges::presetMatches (int index) const
 {
-    if (! isFactoryPreset (index))
-        return true;
+    return ! isFactoryPreset (index) || valuesMatch (factoryPresets()[(size_t) index].settings);
+}
 
-    const auto& preset = factoryPresets()[(size_t) index].settings;
+bool LinkedChanges::valuesMatch (const EngineSettings& preset) const
+{
     // Written so that a NaN on either side fails the comparison.
     auto within = [this] (const char* id, float presetValue, float tolerance)
     { return std::abs (current (id) - presetValue) <= tolerance; };

@@ -1,5 +1,6 @@
 #include "GuardedXml.h"
 #include "PluginProcessor.h"
+#include "PresetFiles.h"
 
 #include <cmath>
 #include <locale>
@@ -17,6 +18,7 @@ const juce::Identifier indexAttribute ("index");
 const juce::Identifier validAttribute ("valid");
 const juce::Identifier uiExpandedAttribute ("uiExpanded");
 const juce::Identifier uiScaleAttribute ("uiScale");
+const juce::Identifier sourceAttribute ("source");
 
 // The whole text is one finite number, read with the "C" locale whatever the host has set, as
 // the framework writes them.
@@ -99,14 +101,53 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
         state.setProperty (uiScaleAttribute, (double) *uiScale, nullptr);
 
     if (auto xml = state.createXml())
+    {
+        // The loaded library or user preset travels whole, so the reopened project shows its name
+        // and knows its values without the file.
+        if (const auto loaded = currentLoadedPreset())
+        {
+            auto element = presetfiles::toXml (loaded->name, loaded->category, loaded->settings);
+            element->setAttribute (sourceAttribute.toString(), loaded->source);
+            xml->addChildElement (element.release());
+        }
         copyXmlToBinary (*xml, destData);
+    }
 }
+
+namespace
+{
+// The loaded preset a state names; none when it names none or one this version cannot read,
+// which costs only the name shown.
+std::optional<HalvornOrielVaultProcessor::LoadedPreset> loadedPresetIn (const juce::XmlElement& root)
+{
+    for (auto* child : root.getChildIterator())
+        if (presetfiles::isPresetElement (*child))
+        {
+            const auto reading = presetfiles::fromXml (*child);
+            if (! reading.preset.has_value())
+                return std::nullopt;
+            const auto source = child->getStringAttribute (sourceAttribute.toString());
+            return HalvornOrielVaultProcessor::LoadedPreset { reading.preset->name, reading.preset->category,
+                                                              source == "user" ? "user" : "library", reading.preset->settings };
+        }
+    return std::nullopt;
+}
+} // namespace
 
 void HalvornOrielVaultProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = guardedxml::readXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()) || ! isWellFormedState (*xml))
         return;
+
+    const auto loaded = loadedPresetIn (*xml);
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (presetfiles::isPresetElement (*child))
+            xml->removeChildElement (child, true);
+        child = next;
+    }
 
     auto tree = juce::ValueTree::fromXml (*xml);
     const auto ab = tree.getChildWithName (abTag);
@@ -115,6 +156,7 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
 
     tree.removeChild (ab, nullptr);
     linkedChanges.replaceAll ([&] { restoreParametersAndSlots (tree, ab); });
+    loadedPreset = loaded;
 }
 
 void HalvornOrielVaultProcessor::restoreParametersAndSlots (const juce::ValueTree& tree, const juce::ValueTree& ab)

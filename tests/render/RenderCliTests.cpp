@@ -1,3 +1,6 @@
+#include "FactoryPresets.h"
+#include "PresetFiles.h"
+#include "PresetLibrary.h"
 #include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -128,7 +131,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
         { { "--impulse", "--set", "frontDecay=3", "--set", "noSuchThing=1", "--out", out }, 1, "unknown parameter ID 'noSuchThing'" },
-        { { "--impulse", "--preset", "Bathroom", "--out", out }, 1, "unknown preset 'Bathroom'; the presets are: \"Classic Concert Hall\"" },
+        { { "--impulse", "--preset", "Bathroom", "--out", out }, 1, "unknown preset 'Bathroom'; --list-presets lists them all" },
         { { "--impulse", "--set", "frontDecay=30", "--out", out }, 1, "out of range; frontDecay runs from 0.10 s to 12.00 s" },
         { { "--impulse", "--set", "dryWet=-1", "--out", out }, 1, "runs from 0.0 % to 100.0 %" },
         { { "--impulse", "--set", "lfeMode=Loud", "--out", out }, 1, "not one of \"Mute\", \"Bypass\"" },
@@ -218,4 +221,33 @@ TEST_F (RenderCli, TimingPrintsOneParseableLineAndWritesNothingWithoutOut)
     ASSERT_GT (cpu, 0.0);
     EXPECT_NEAR (factor, 1.5 / cpu, 0.001 + 1.0e-3 * factor);
     EXPECT_EQ (leftovers ({}), juce::StringArray());
+}
+
+// Any preset by name, the user's own among them, and the list of everything that can be loaded.
+TEST_F (RenderCli, TakesLibraryAndUserPresetsAndListsThemAll)
+{
+    auto mine = factoryPresets()[1].settings;
+    mine.masterReverbTime = 0.4f;
+    for (auto& zone : mine.zones)
+        zone.decay = 0.4f;
+    ASSERT_EQ (presetfiles::save (dir, "Tiny Booth", "Rooms", mine, false), presetfiles::SaveResult::saved);
+    ASSERT_TRUE (dir.getChildFile ("broken.orielpreset").replaceWithText ("<ORIELVAULTPRESET format=\"7\"/>"));
+
+    const auto listed = run ({ "--list-presets", "--preset-folder", dir.getFullPathName() });
+    EXPECT_EQ (listed.exitCode, 0);
+    EXPECT_TRUE (listed.output.contains ("Factory\tClassic Concert Hall\tfactory\n"));
+    EXPECT_TRUE (listed.output.contains ("Rooms\tTiny Booth\tuser\n"));
+    for (const auto& preset : libraryPresets())
+        EXPECT_TRUE (listed.output.contains (juce::String (preset.category) + "\t" + preset.name + "\tlibrary\n")) << preset.name;
+    EXPECT_TRUE (listed.output.contains ("broken.orielpreset': unknown format version"));
+
+    const auto out = file ("booth.wav");
+    const auto rendered = run ({ "--report", "--layout", "7.1.4", "--preset", "tiny booth", "--preset-folder", dir.getFullPathName(),
+                                 "--quiet", "--out", out.getFullPathName() });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto json = juce::JSON::parse (file ("booth.json"));
+    EXPECT_EQ (json["preset"].toString(), "Tiny Booth");
+    ASSERT_EQ (json["zones"].size(), 4);
+    for (int z = 0; z < 4; ++z)
+        EXPECT_NEAR ((double) json["zones"][z]["decaySettingSeconds"], 0.4, 1e-6) << z;
 }

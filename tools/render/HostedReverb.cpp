@@ -1,5 +1,7 @@
 #include "HostedReverb.h"
 
+#include "PresetValues.h"
+
 #include "NumberText.h"
 #include "ThreadCpuTime.h"
 
@@ -131,7 +133,7 @@ juce::AudioProcessorParameter* HostedReverb::find (const juce::String& id) const
     return nullptr;
 }
 
-juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex)
+juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex, const PresetCatalogue& catalogue)
 {
     auto* preset = find ("preset");
     if (preset == nullptr)
@@ -143,9 +145,32 @@ juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex)
     if (index < 0 && numbertext::parse (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
         index = (int) number;
     if (index < 0)
-        return "unknown preset '" + nameOrIndex + "'; the presets are: \"" + names.joinIntoString ("\", \"") + "\"";
+    {
+        if (const auto* entry = catalogue.find (nameOrIndex); entry != nullptr && entry->kind != CatalogueEntry::Kind::factory)
+        {
+            chosenPresetName = entry->name;
+            return setPresetValues (entry->settings);
+        }
+        return "unknown preset '" + nameOrIndex + "'; --list-presets lists them all";
+    }
 
     preset->setValueNotifyingHost ((float) index / (float) juce::jmax (1, names.size() - 1));
+    settle();
+    return {};
+}
+
+// As a user would set them: every value the preset carries, then the Preset control to Custom.
+juce::String HostedReverb::setPresetValues (const EngineSettings& settings)
+{
+    for (const auto& v : presetValuesOf (settings))
+    {
+        const auto text = juce::String (v.id) == "lfeMode" ? juce::String (v.value > 0.5f ? "Bypass" : "Mute")
+                                                           : juce::String (v.value, 4);
+        if (auto error = setParameter (v.id, text); error.isNotEmpty())
+            return error;
+    }
+    if (auto error = setParameter ("preset", "Custom"); error.isNotEmpty())
+        return error;
     settle();
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetCatalogue.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -13,7 +15,8 @@ public:
     // Each returns an error message, empty on success.
     juce::String load (const juce::File& bundle);
     juce::String configure (const juce::AudioChannelSet& layout, double sampleRate, int blockSize);
-    juce::String choosePreset (const juce::String& nameOrIndex);
+    // A factory preset by name or index, else a library or user preset of `catalogue` by name.
+    juce::String choosePreset (const juce::String& nameOrIndex, const PresetCatalogue& catalogue);
     juce::String setParameter (const juce::String& id, const juce::String& value);
 
     // Lets the plug-in's own message-thread work (preset writes, parameter links) happen.
@@ -30,8 +33,13 @@ public:
 
     juce::AudioPluginInstance& instance() { return *plugin; }
 
+    // The library or user preset chosen by name; empty for factory presets, which the Preset
+    // control names itself.
+    juce::String chosenPresetName;
+
 private:
     juce::AudioProcessorParameter* find (const juce::String& id) const;
+    juce::String setPresetValues (const EngineSettings& settings);
 
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     int blockSize = 512;

@@ -6,7 +6,7 @@ juce::String renderUsage()
 {
     return "usage: oriel-render (--in FILE.wav | --impulse | --noise SECONDS | --sweep SECONDS)\n"
            "                    [--layout mono|stereo|5.1|7.1|7.1.2|7.1.4] [--rate HZ] [--block N]\n"
-           "                    [--preset NAME] [--set ID=VALUE ...] [--tail SECONDS]\n"
+           "                    [--preset NAME] [--preset-folder DIR] [--set ID=VALUE ...] [--tail SECONDS]\n"
            "                    [--report] [--timing] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
            "\n"
            "Renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded as a host loads it.\n"
@@ -19,7 +19,13 @@ juce::String renderUsage()
            "thread spent processing blocks in the plug-in and the real-time factor (audio seconds\n"
            "per CPU second):\n"
            "  timing: audio_seconds=S cpu_seconds=C realtime_factor=F blocks=N block_size=B\n"
-           "--out is then optional: without it nothing is written.\n";
+           "--out is then optional: without it nothing is written.\n"
+           "--preset takes a factory, library or user preset by name. The user's presets are read\n"
+           "from the plug-in's own folder, or from --preset-folder DIR.\n"
+           "\n"
+           "       oriel-render --list-presets [--preset-folder DIR]\n"
+           "prints every preset --preset can load, one a line, as CATEGORY<TAB>NAME<TAB>KIND\n"
+           "(factory, library or user), and names on standard error the files it could not read.\n";
 }
 
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& options)
@@ -47,6 +53,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             options.quiet = true;
         else if (arg == "--timing")
             options.timing = true;
+        else if (arg == "--list-presets")
+            options.listPresets = true;
         else if (arg == "--impulse")
         {
             options.source = RenderOptions::Source::impulse;
@@ -54,7 +62,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         }
         else if (arg == "--in" || arg == "--noise" || arg == "--sweep" || arg == "--layout" || arg == "--rate"
                  || arg == "--block" || arg == "--preset" || arg == "--set" || arg == "--tail" || arg == "--out"
-                 || arg == "--plugin")
+                 || arg == "--plugin" || arg == "--preset-folder")
         {
             if (! nextValue (value))
                 return arg + " needs a value";
@@ -109,12 +117,14 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
                 options.output = juce::File::getCurrentWorkingDirectory().getChildFile (value);
             else if (arg == "--plugin")
                 options.plugin = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            else if (arg == "--preset-folder")
+                options.presetFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         }
         else
             return "unknown argument '" + arg + "' (see --help)";
     }
 
-    if (options.help)
+    if (options.help || options.listPresets)
         return {};
     if (sources > 1)
         return "give only one of --in, --impulse, --noise and --sweep";

@@ -14,6 +14,8 @@ struct RenderOptions
     double sampleRate = 0.0;         // 0: the file's rate, or 48000 for generated signals
     int blockSize = 512;
     juce::String preset;             // empty: the plug-in's current (default) preset
+    juce::File presetFolder;         // the user's presets; none: where the plug-in keeps them
+    bool listPresets = false;        // print every preset that can be loaded, and stop
     juce::StringPairArray overrides; // parameter ID -> value in display units, in given order
     juce::StringArray overrideOrder;
     double tailSeconds = -1.0;       // < 0: long enough for the longest zone decay

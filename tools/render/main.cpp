@@ -2,6 +2,7 @@
 // framework's VST3 hosting exactly as a DAW loads it, and measures its impulse response.
 
 #include "HostedReverb.h"
+#include "PresetCatalogue.h"
 #include "ImpulseReport.h"
 #include "RenderOptions.h"
 #include "WavFile.h"
@@ -134,8 +135,28 @@ juce::String writeAtomically (const juce::File& target, const std::function<bool
     return {};
 }
 
+juce::File userPresetFolder (const RenderOptions& options)
+{
+    return options.presetFolder != juce::File() ? options.presetFolder : presetfiles::userPresetFolder();
+}
+
+// One preset a line for scripts; what could not be read goes to standard error.
+int listPresets (const RenderOptions& options)
+{
+    const auto catalogue = readCatalogue (userPresetFolder (options));
+    for (const auto& entry : catalogue.entries)
+        std::cout << entry.category << '\t' << entry.name << '\t' << kindName (entry.kind) << '\n';
+    std::cout << std::flush;
+    for (const auto& bad : catalogue.unreadable)
+        std::cerr << "oriel-render: cannot read preset file '" << bad.file.getFullPathName() << "': " << bad.reason << std::endl;
+    return 0;
+}
+
 int run (const RenderOptions& options)
 {
+    if (options.listPresets)
+        return listPresets (options);
+
     const bool writing = options.output != juce::File();
     if (writing)
         if (auto error = checkWritable (options.output); error.isNotEmpty())
@@ -192,7 +213,7 @@ int run (const RenderOptions& options)
     if (auto error = reverb.configure (layout, sampleRate, options.blockSize); error.isNotEmpty())
         return fail (error);
     if (options.preset.isNotEmpty())
-        if (auto error = reverb.choosePreset (options.preset); error.isNotEmpty())
+        if (auto error = reverb.choosePreset (options.preset, readCatalogue (userPresetFolder (options))); error.isNotEmpty())
             return fail (error);
     for (const auto& id : options.overrideOrder)
         if (auto error = reverb.setParameter (id, options.overrides[id]); error.isNotEmpty())
@@ -229,7 +250,7 @@ int run (const RenderOptions& options)
     if (measuring && error.isEmpty())
     {
         auto report = ImpulseReport::measure (audio, layout, sampleRate);
-        report.presetName = reverb.displayText ("preset");
+        report.presetName = reverb.chosenPresetName.isNotEmpty() ? reverb.chosenPresetName : reverb.displayText ("preset");
         const char* decayIds[] = { "frontDecay", "surroundDecay", "rearDecay", "heightDecay" };
         for (size_t z = 0; z < 4; ++z)
             report.zoneDecaySettings[z] = reverb.displayValue (decayIds[z]);

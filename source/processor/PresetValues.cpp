@@ -1,0 +1,88 @@
+#include "PresetValues.h"
+
+#include "ParameterLayout.h"
+
+
+namespace
+{
+// Zone fields in the order a preset writes them.
+constexpr ZoneSlot presetZoneSlots[] = { ZoneSlot::er,    ZoneSlot::late,   ZoneSlot::preDelay, ZoneSlot::preDelayR,
+                                         ZoneSlot::decay, ZoneSlot::lowCut, ZoneSlot::highCut };
+
+float* zoneField (ZoneSettings& z, ZoneSlot slot)
+{
+    switch (slot)
+    {
+        case ZoneSlot::er: return &z.erLevel;
+        case ZoneSlot::late: return &z.lateLevel;
+        case ZoneSlot::preDelay: return &z.preDelayL;
+        case ZoneSlot::preDelayR: return &z.preDelayR;
+        case ZoneSlot::decay: return &z.decay;
+        case ZoneSlot::lowCut: return &z.lowCut;
+        case ZoneSlot::highCut: return &z.highCut;
+        case ZoneSlot::preDelayLink:
+        case ZoneSlot::count:
+        default: return nullptr;
+    }
+}
+
+// Every carried value as a place in the record, with the factor between the record and the
+// parameter (the crossfeeds are fractions in the record, percent as parameters). The LFE mode
+// is an integer in the record and is handled on its own.
+struct Place
+{
+    const char* id;
+    float* field;
+    float parameterPerRecord;
+};
+
+std::array<Place, numPresetValues> placesIn (EngineSettings& s)
+{
+    std::array<Place, numPresetValues> places {};
+    const Place room[] = {
+        { "masterPreDelay", &s.masterPreDelay, 1.0f },   { "masterReverbTime", &s.masterReverbTime, 1.0f },
+        { "dryWet", &s.dryWet, 1.0f },                   { "roomSize", &s.roomSize, 1.0f },
+        { "erCrossfeed", &s.erCrossfeed, 100.0f },       { "lateCrossfeed", &s.lateCrossfeed, 100.0f },
+        { "outputTrim", &s.outputTrim, 1.0f },           { "duckerThreshold", &s.duckerThreshold, 1.0f },
+        { "duckerDepth", &s.duckerDepth, 1.0f },         { "duckerRelease", &s.duckerRelease, 1.0f },
+        { "lfeMode", nullptr, 1.0f },
+    };
+    size_t next = 0;
+    for (const auto& place : room)
+        places[next++] = place;
+    for (int zone = 0; zone < numZones; ++zone)
+        for (auto slot : presetZoneSlots)
+            if (zoneHasSlot (zone, slot))
+                places[next++] = { zoneParameterId (zone, slot), zoneField (s.zones[zone], slot), 1.0f };
+    return places;
+}
+} // namespace
+
+PresetValues presetValuesOf (const EngineSettings& settings)
+{
+    auto copy = settings;
+    const auto places = placesIn (copy);
+    PresetValues values {};
+    for (size_t i = 0; i < places.size(); ++i)
+        values[i] = { places[i].id, places[i].field != nullptr ? *places[i].field * places[i].parameterPerRecord
+                                                               : (copy.lfeMode == 1 ? 1.0f : 0.0f) };
+    return values;
+}
+
+EngineSettings settingsWithPresetValues (const EngineSettings& base, const PresetValues& values)
+{
+    auto result = base;
+    const auto places = placesIn (result);
+    for (size_t i = 0; i < places.size(); ++i)
+    {
+        if (places[i].field != nullptr)
+            *places[i].field = values[i].value / places[i].parameterPerRecord;
+        else
+            result.lfeMode = values[i].value > 0.5f ? 1 : 0;
+    }
+    // The two pre-delay fields of a zone with one pre-delay hold the same value.
+    for (int zone = 0; zone < numZones; ++zone)
+        if (! zoneHasSlot (zone, ZoneSlot::preDelayR))
+            result.zones[zone].preDelayR = result.zones[zone].preDelayL;
+    return result;
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs the VST3 bundle where Linux hosts look for it (~/.vst3), then
-# loads the installed bundle as a host would and measures the impulse response of every
-# factory preset in 7.1.4 at 48 kHz into out/ (tables on screen, .json, .png and .wav files).
+# Builds the plug-in, installs the VST3 bundle where Linux hosts look for it (~/.vst3), writes
+# the release archive out/Halvorn-Oriel-Vault-<version>-linux-x64.tar.gz, then loads the
+# installed bundle as a host would and measures the impulse response of every factory preset in
+# 7.1.4 at 48 kHz into out/ (tables on screen, .json, .png and .wav files).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Paths inside the tree are hashed relative to it, so every clone shares the compiler cache.
@@ -17,6 +18,8 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Halvorn Oriel Vault.vst3"
 cp -r "$bundle" "$HOME/.vst3/"
 echo "Installed: $HOME/.vst3/Halvorn Oriel Vault.vst3"
+archive=$(tools/release/make-archive.sh linux "$bundle" out)
+echo "Wrote $archive"
 
 mkdir -p out
 for preset in "Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space"; do

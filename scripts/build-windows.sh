@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-in for 64-bit Windows with MinGW-w64 and writes
 # out/Halvorn-Oriel-Vault-<version>-windows-x64.zip, holding the VST3 bundle ready to copy to
-# C:\Program Files\Common Files\VST3.
+# C:\Program Files\Common Files\VST3, its licence and notices, a README.txt and the user guide.
 #
 #   scripts/build-windows.sh          the bundle and the zip
-#   scripts/build-windows.sh --test   also builds every test and runs them under Wine
+#   scripts/build-windows.sh --test   also builds every test and runs them under Wine, and checks
+#                                     the zip's contents
 #
 # libpng, libjpeg, GoogleTest and Google Benchmark are built for Windows once, from Debian's own
 # sources, into a prefix outside the tree ($HOV_WINDOWS_DEPS, by default under ~/.cache).
@@ -29,7 +30,7 @@ triplet=x86_64-w64-mingw32
 
 scripts/install-deps.sh \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-x86-64-dev libz-mingw-w64-dev googletest wine wine64 dpkg-dev zip
+    mingw-w64-x86-64-dev libz-mingw-w64-dev googletest wine wine64 dpkg-dev zip unzip
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
@@ -49,11 +50,13 @@ ensure_deb_src() {
 
 # Unpacks the source package $1 into the current folder, in the newest version the archive
 # serves: a mirror may list a version (a security update, say) in its index without holding its
-# files, and an older version of the release builds the same libraries.
+# files, and an older version of the release builds the same libraries. The version fetched is
+# added to the file $2, for the notices.
 fetch_source() {
-    local package="$1" version output=""
+    local package="$1" record="$2" version output=""
     for version in $(apt-cache showsrc --only-source "$package" | sed -n 's/^Version: //p' | sort -ruV); do
         if output="$(apt-get source -q "$package=$version" 2>&1)"; then
+            echo "$package $version" >>"$record"
             return 0
         fi
         echo "apt-get source could not fetch $package $version; trying the next version down"
@@ -82,11 +85,16 @@ build_deps() {
     staging="$deps.partial"
     rm -rf "$staging"
     mkdir -p "$staging"
+    # The versions of the sources and their licence files, which the module's notices quote.
+    local notices="$staging/share/halvorn-notices"
+    mkdir -p "$notices/libpng1.6" "$notices/libjpeg-turbo"
     (
         cd "$work"
-        fetch_source libpng1.6
-        fetch_source libjpeg-turbo
-        fetch_source benchmark
+        fetch_source libpng1.6 "$notices/sources"
+        fetch_source libjpeg-turbo "$notices/sources"
+        fetch_source benchmark "$notices/sources"
+        cp libpng1.6-*/LICENSE "$notices/libpng1.6/"
+        cp libjpeg-turbo-*/LICENSE.md libjpeg-turbo-*/README.ijg "$notices/libjpeg-turbo/"
 
         echo "Building libpng for Windows"
         cross_cmake "$staging" "$(echo libpng1.6-*/)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
@@ -120,7 +128,8 @@ build_deps() {
     mv "$staging" "$deps"
 }
 
-if [ "$(cat "$deps/.recipe" 2>/dev/null)" != "$deps_recipe" ]; then
+# A prefix made before it kept its sources' versions and licence files is made again too.
+if [ "$(cat "$deps/.recipe" 2>/dev/null)" != "$deps_recipe" ] || [ ! -f "$deps/share/halvorn-notices/sources" ]; then
     build_deps
 fi
 
@@ -145,17 +154,8 @@ if [ -n "$foreign" ]; then
     exit 1
 fi
 
-# The shipped module carries no symbol tables.
-version=$(sed -n 's/^project(HalvornOrielVault VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-zip_file="$root/out/Halvorn-Oriel-Vault-$version-windows-x64.zip"
-staging="$build/zip"
-rm -rf "$staging" "$zip_file"
-mkdir -p "$staging" out
-cp -r "$bundle_dir/Halvorn Oriel Vault.vst3" "$staging/"
-"$triplet-strip" "$staging/Halvorn Oriel Vault.vst3/Contents/x86_64-win/Halvorn Oriel Vault.vst3"
-(cd "$staging" && zip -q -r -X "$zip_file" "Halvorn Oriel Vault.vst3")
-echo "Wrote $zip_file: $(du -k "$zip_file" | cut -f1) KiB" \
-    "($(du -k "$staging/Halvorn Oriel Vault.vst3/Contents/x86_64-win/Halvorn Oriel Vault.vst3" | cut -f1) KiB module)"
+zip_file=$(tools/release/make-archive.sh windows "$bundle_dir/Halvorn Oriel Vault.vst3" out)
+echo "Wrote $zip_file: $(du -k "$zip_file" | cut -f1) KiB"
 
 if $run_tests; then
     # A prefix of the build's own, made once, without the Mono and Gecko install prompts.
@@ -169,4 +169,5 @@ if $run_tests; then
     # The framework's timers (and so preset changes) run only with a display under Wine.
     xvfb-run -a -s "-screen 0 1920x1080x24" \
         ctest --test-dir "$build" --output-on-failure --timeout 900
+    tests/release/check-release-archive.sh "$zip_file"
 fi

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth
     jq
+    python3-markdown
     "$@"
 )
 

@@ -5,12 +5,20 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <cstdlib>
 #include <memory>
 
 // Loads the built VST3 bundle through the framework's VST3 hosting, as a DAW would.
 namespace hostedplugin
 {
-inline juce::String bundlePath() { return HOV_VST3_BUNDLE; }
+// The bundle as a host is given it: the one built here, or another copy of it (one unpacked from
+// a release archive, say) named by HOV_TEST_VST3_BUNDLE.
+inline juce::String bundlePath()
+{
+    if (const char* other = std::getenv ("HOV_TEST_VST3_BUNDLE"))
+        return other;
+    return HOV_VST3_BUNDLE;
+}
 
 inline std::unique_ptr<juce::PluginDescription> describe()
 {

@@ -38,6 +38,7 @@ void HalvornOrielVaultEditor::timerCallback()
 void HalvornOrielVaultEditor::refreshFromProcessor()
 {
     view.copyFrom (processor.meters);
+    refreshPresetName();
 
     for (size_t z = 0; z < zoneMeters.size(); ++z)
     {

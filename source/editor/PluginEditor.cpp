@@ -46,12 +46,16 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
     addAndMakeVisible (topBar);
 
     presetBox.addItemList (presetChoiceNames(), 1);
-    presetBox.setTooltip ("Factory preset");
+    presetBox.setTooltip ("Preset: factory, library or your own");
     presetAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (parameters, "preset",
                                                                                                  presetBox);
 
     topBar.leftSlot = &presetBox;
     topBar.addAndMakeVisible (presetBox);
+    topBar.leftSlotPrevious = &previousPresetButton;
+    topBar.addAndMakeVisible (previousPresetButton);
+    topBar.leftSlotNext = &nextPresetButton;
+    topBar.addAndMakeVisible (nextPresetButton);
     topBar.rightSlot = &bypassToggle;
     topBar.addAndMakeVisible (bypassToggle);
     topBar.toolSlot = &sizeButton;
@@ -59,6 +63,7 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
     topBar.resized();
 
     wireTopBar();
+    wirePresetBrowser();
     topBar.setSelectedSlot (processor.abSlots.activeSlot);
 
     for (auto* c : std::initializer_list<juce::Component*> { &preDelayKnob, &decayKnob, &mixKnob, &binauralToggle,

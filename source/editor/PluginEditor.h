@@ -4,6 +4,7 @@
 #include "Hvui.h"
 #include "Layout.h"
 #include "MeterView.h"
+#include "PresetBrowser.h"
 #include "WindowScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -74,6 +75,19 @@ public:
 
     void setExpanded (bool shouldExpand);
 
+    // The preset browser: the menu of every preset, the arrows, the loaded preset's name (marked
+    // " *" once a compared control moved away from it) and the user's own presets.
+    void showPresetMenu();
+    void presetMenuChosen (const PresetCatalogue& catalogue, int result);
+    void choosePreset (const CatalogueEntry& entry);
+    void stepPreset (int direction);
+    void refreshPresetName();
+    int presetInUse (const PresetCatalogue& catalogue) const;
+    PresetCatalogue readPresetCatalogue() const;
+    presetfiles::SaveResult saveUserPreset (const juce::String& name, const juce::String& category, bool overwrite);
+    bool renameLoadedUserPreset (const juce::String& newName);
+    bool deleteLoadedUserPreset();
+
     // Window size. The chosen scale is the user's, saved with the project and as the machine's
     // default; the shown scale is the chosen one made smaller where the screen needs it; the
     // host's display scale multiplies the shown one.
@@ -110,7 +124,9 @@ public:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     hvui::BrandPanel brandPanel;
     hvui::TopBar topBar;
-    hvui::TitledComboBox presetBox;
+    PresetBox presetBox;
+    juce::ArrowButton previousPresetButton { "Previous preset", 0.5f, hvui::Palette::ink };
+    juce::ArrowButton nextPresetButton { "Next preset", 0.0f, hvui::Palette::ink };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
     hvui::Toggle bypassToggle;
 
@@ -171,6 +187,11 @@ private:
 
     void buildZoneControls();
     void wireTopBar();
+    void wirePresetBrowser();
+    juce::File userPresetFile (const juce::String& name) const;
+    void askToSaveUserPreset();
+    void askToRenameUserPreset();
+    void askToDeleteUserPreset();
     static void drawSectionHeading (juce::Graphics&, const SectionHeading&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvornOrielVaultEditor)

@@ -6,6 +6,7 @@
 #include "Layout.h"
 #include "LinkedChanges.h"
 #include "MeterSnapshot.h"
+#include "PresetFiles.h"
 #include "ParameterLayout.h"
 #include "ZoneEngine.h"
 
@@ -78,6 +79,11 @@ public:
     // Whether a compared control has moved away from the loaded preset (the rule that turns a
     // factory preset "Custom").
     bool loadedPresetChanged() const;
+    // The loaded user preset was renamed: only its name shown changes.
+    void renameLoadedPreset (const juce::String& newName);
+
+    // Where the user's presets are kept; tests point it elsewhere.
+    juce::File userPresetFolder = presetfiles::userPresetFolder();
 
     // A/B recall from the editor's top bar; the recall is not taken for user moves.
     void selectAbSlot (int index);

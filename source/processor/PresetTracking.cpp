@@ -81,6 +81,12 @@ bool HalvornOrielVaultProcessor::loadedPresetChanged() const
     return loaded.has_value() && ! linkedChanges.valuesMatch (loaded->settings);
 }
 
+void HalvornOrielVaultProcessor::renameLoadedPreset (const juce::String& newName)
+{
+    if (loadedPreset.has_value())
+        loadedPreset->name = newName;
+}
+
 void HalvornOrielVaultProcessor::setParameterValue (const juce::String& id, float value)
 {
     auto* p = parameters.getParameter (id);

@@ -66,7 +66,13 @@ void TopBar::resized()
     if (leftSlot != nullptr)
     {
         const auto l = take (230);
-        leftSlot->setBounds (0, 0, l, H);
+        const auto arrows = leftSlotPrevious != nullptr && leftSlotNext != nullptr ? juce::jmin (2 * leftSlotArrowWidth, l / 3) : 0;
+        leftSlot->setBounds (0, 0, l - arrows, H);
+        if (arrows > 0)
+        {
+            leftSlotPrevious->setBounds (l - arrows, 0, arrows / 2, H);
+            leftSlotNext->setBounds (l - arrows + arrows / 2, 0, arrows - arrows / 2, H);
+        }
         x = l;
     }
 

@@ -27,6 +27,7 @@ target_sources(HalvornOrielVault PRIVATE
     source/processor/ParameterLinks.cpp
     source/processor/PluginProcessor.cpp
     source/processor/PresetTracking.cpp
+    source/processor/SpeakerBeds.cpp
     source/processor/StatePersistence.cpp
 )
 

@@ -74,19 +74,27 @@ TEST_F (HostedVst3, ListsOneNamedProgram)
     EXPECT_EQ (hostedplugin::toString (name), "Default");
 }
 
-TEST_F (HostedVst3, NegotiatesOnlyTheSixInPlaceLayouts)
+TEST_F (HostedVst3, NegotiatesOnlyTheFourteenInPlaceLayouts)
 {
-    for (const auto& set : { Set::mono(), Set::stereo(), Set::create5point1(), Set::create7point1(),
-                             Set::create7point1point2(), Set::create7point1point4() })
+    for (const auto& set : { Set::mono(), Set::stereo(), Set::create5point0(), Set::create5point1(), Set::create7point0(),
+                             Set::create7point1(), Set::create5point1point2(), Set::create5point1point4(),
+                             Set::create7point0point2(), Set::create7point0point4(), Set::create7point1point2(),
+                             Set::create7point1point4(), Set::create7point1point6(), Set::create9point1point6() })
+    {
         EXPECT_TRUE (plugin->checkBusesLayoutSupported (inOut (set, set))) << set.getDescription();
+        // The host's speaker arrangement comes back as the same bed.
+        ASSERT_TRUE (plugin->setBusesLayout (inOut (set, set))) << set.getDescription();
+        EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), set) << set.getDescription();
+    }
 
     // (A disabled input is bus deactivation in VST3, answered by the host side; the processor's own
     // refusal of it is tested directly.)
     const std::pair<Set, Set> refused[] = {
         { Set::stereo(), Set::create7point1point4() },
         { Set::mono(), Set::stereo() },
-        { Set::create5point1point4(), Set::create5point1point4() },
+        { Set::create5point1point2(), Set::create7point1() },
         { Set::create6point0(), Set::create6point0() },
+        { Set::octagonal(), Set::octagonal() },
     };
     for (const auto& [in, out] : refused)
         EXPECT_FALSE (plugin->checkBusesLayoutSupported (inOut (in, out))) << in.getDescription() << " -> " << out.getDescription();

@@ -2,8 +2,6 @@
 #include "PluginEditor.h"
 #include "SpeakerBeds.h"
 
-#include <array>
-
 HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)

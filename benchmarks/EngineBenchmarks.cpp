@@ -130,7 +130,7 @@ void processLayoutEverythingSweeps (benchmark::State& state)
 }
 } // namespace
 
-// The first six layouts, 5.1.4 and 9.1.6 at 512-sample blocks (9.1.6 should keep at least 0.7
+// Mono to 7.1.4, 5.1.4 and 9.1.6 at 512-sample blocks (9.1.6 should keep at least 0.7
 // times the real-time factor of 7.1.4); 7.1.4 also at the small blocks of low-latency tracking.
 BENCHMARK (processLayout)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), { 512 } })

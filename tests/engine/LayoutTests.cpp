@@ -32,7 +32,7 @@ TEST (LayoutMap, CountsNamesAndCodesRoundTrip)
         if (row.channels > 0)
             EXPECT_EQ (layoutForChannelCount (row.channels), row.layout);
     }
-    // The beds that share a count with one of the first six are reached by name only.
+    // 5.1.2 and 5.1.4 share their counts with 7.1 and 7.1.2: they are reached by name only.
     EXPECT_STREQ (layoutName (OutputLayout::surround5_1_2), "5.1.2");
     EXPECT_STREQ (layoutName (OutputLayout::surround5_1_4), "5.1.4");
     EXPECT_EQ (channelCountForLayout (OutputLayout::surround5_1_2), 8);

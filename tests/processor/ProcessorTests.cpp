@@ -71,7 +71,7 @@ TEST (ProcessorLayouts, ChannelSetsMapToEngineCodes)
     for (int code = 0; code < 6; ++code)
         EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (acceptedSets[code]), static_cast<OutputLayout> (code));
 
-    // Sets of no bed keep today's count rules.
+    // Sets of no bed fall back to their channel count.
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::discreteChannels (10)), OutputLayout::surround7_1_2);
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::create7point1SDDS()), OutputLayout::surround7_1);
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::createLCR()), OutputLayout::stereo);

@@ -141,7 +141,7 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks,
 }
 } // namespace
 
-// In today's largest bed, the largest of all, one with an LFE among its eight channels and one
+// In 7.1.4, in the largest bed, in one with an LFE among its eight channels and in one
 // without any.
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {

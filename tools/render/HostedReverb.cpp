@@ -22,8 +22,8 @@ const std::vector<NamedLayout>& namedLayouts()
         { "7.1", juce::AudioChannelSet::create7point1() },
         { "7.1.2", juce::AudioChannelSet::create7point1point2() },
         { "7.1.4", juce::AudioChannelSet::create7point1point4() },
-        // After the first six, so that a file's channel count still finds 7.1 for eight
-        // channels and 7.1.2 for ten.
+        // After 7.1.4, so that a file's channel count still finds 7.1 for eight channels and
+        // 7.1.2 for ten.
         { "5.0", juce::AudioChannelSet::create5point0() },
         { "7.0", juce::AudioChannelSet::create7point0() },
         { "5.1.2", juce::AudioChannelSet::create5point1point2() },

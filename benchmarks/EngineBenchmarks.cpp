@@ -130,10 +130,13 @@ void processLayoutEverythingSweeps (benchmark::State& state)
 }
 } // namespace
 
-// Every layout at 512-sample blocks; 7.1.4 also at the small blocks of low-latency tracking.
+// Mono to 7.1.4, 5.1.4 and 9.1.6 at 512-sample blocks (9.1.6 should keep at least 0.7
+// times the real-time factor of 7.1.4); 7.1.4 also at the small blocks of low-latency tracking.
 BENCHMARK (processLayout)
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, 4, 1), { 512 } })
     ->ArgsProduct ({ { 5 }, { 16, 32, 64, 512 } })
+    ->ArgsProduct ({ { static_cast<int64_t> (OutputLayout::surround5_1_4), static_cast<int64_t> (OutputLayout::surround9_1_6) },
+                     { 512 } })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (processLayoutAllFeatures)->ArgsProduct ({ { 5 }, { 16, 32, 64, 512 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (processLayoutEverythingSweeps)->Args ({ 5, 512 })->Unit (benchmark::kMicrosecond);

@@ -30,6 +30,7 @@ target_sources(HalvornOrielVault PRIVATE
     source/processor/PresetFiles.cpp
     source/processor/PresetTracking.cpp
     source/processor/PresetValues.cpp
+    source/processor/SpeakerBeds.cpp
     source/processor/StatePersistence.cpp
 )
 

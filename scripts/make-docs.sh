@@ -91,10 +91,15 @@ share='((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . els
         | [ ({"processLayout": (.label | split(" block")[0]),
               "processLayoutAllFeatures": "7.1.4, Cathedral Space with clarity guard and binaural preview on",
               "processLayoutEverythingSweeps": "7.1.4, the same with every continuous control moving at once"}[.bench]),
-            ([1, 2, 6, 8, 10, 12][.layout] | tostring),
+            ([1, 2, 6, 8, 10, 12, 0, 5, 7, 8, 10, 9, 11, 14, 16][.layout] | tostring),
             '"$factor"', '"$share"' ]
         | "| " + join(" | ") + " |"
     ' "$work/benchmark.json"
+    echo
+    jq -r --slurp "[ .[0] | $best | select(.bench == \"processLayout\" and .block == 512) ]
+        | (map(select(.layout == 14))[0].realtime_x / map(select(.layout == 5))[0].realtime_x * 100 | round / 100) as \$ratio
+        | \"9.1.6 (16 channels) runs at \" + (\$ratio | tostring) + \" times the real-time factor of 7.1.4 (12 channels).\"
+    " "$work/benchmark.json"
     echo
     echo "Smaller host buffers, 7.1.4 (the reverb alone; the host's own work per buffer comes on top):"
     echo

@@ -76,8 +76,7 @@ void HalvornOrielVaultEditor::refreshFromProcessor()
 
     topBar.setSelectedSlot (processor.abSlots.activeSlot);
 
-    for (int z = 0; z < numZones; ++z)
-        zoneButtons[(size_t) z].setEnabled (isZonePresent (view.layoutCode, z));
+    followLayout();
 }
 
 void HalvornOrielVaultEditor::selectZone (int zone)

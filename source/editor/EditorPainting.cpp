@@ -11,17 +11,6 @@ const juce::String dot (juce::CharPointer_UTF8 ("\xc2\xb7"));
 constexpr auto left = juce::Justification::centredLeft;
 constexpr auto right = juce::Justification::centredRight;
 
-juce::String zoneRowCaption (int zone)
-{
-    switch (zone)
-    {
-        case 0: return "FRONT  L" + dot + "C" + dot + "R";
-        case 1: return "SURROUND  LSS" + dot + "RSS";
-        case 2: return "REAR  LRS" + dot + "RRS";
-        default: return "HEIGHT  LTF" + dot + "RTF";
-    }
-}
-
 // The kit's caption style: upper-cased regular text with wide kerning.
 PaintedText caption (const juce::String& text, juce::Rectangle<float> area, juce::Justification j, float height)
 {
@@ -29,15 +18,14 @@ PaintedText caption (const juce::String& text, juce::Rectangle<float> area, juce
 }
 } // namespace
 
-juce::String HalvornOrielVaultEditor::zoneTitle (int zone)
+// The zone and its speakers in the layout; a zone the layout lacks is titled as in 7.1.4.
+juce::String HalvornOrielVaultEditor::zoneTitle (OutputLayout layout, int zone)
 {
-    switch (zone)
-    {
-        case 0: return "Front  " + dot + "  L " + dot + " C " + dot + " R";
-        case 1: return "Surround  " + dot + "  Lss " + dot + " Rss";
-        case 2: return "Rear  " + dot + "  Lrs " + dot + " Rrs";
-        default: return "Height  " + dot + "  Ltf " + dot + " Rtf " + dot + " Ltr " + dot + " Rtr";
-    }
+    auto names = zoneSpeakerNames (layout, zone);
+    if (names.isEmpty())
+        names = zoneSpeakerNames (OutputLayout::surround7_1_4, zone);
+    return juce::String (zoneDisplayNames[juce::jlimit (0, numZones - 1, zone)]) + "  " + dot + "  "
+           + names.joinIntoString (" " + dot + " ");
 }
 
 juce::Font SectionHeading::font()
@@ -86,11 +74,12 @@ std::vector<SectionHeading> HalvornOrielVaultEditor::sectionHeadings() const
 
     if (expanded)
     {
-        headings.push_back ({ "Zone  " + dot + "  " + zoneTitle (selectedZone), { 262.0f, 352.0f, 812.0f, 16.0f } });
+        headings.push_back ({ "Zone  " + dot + "  " + zoneTitle (view.layoutCode, selectedZone), { 262.0f, 352.0f, 812.0f, 16.0f } });
         headings.push_back ({ "Room", { 1082.0f, 352.0f, R - 1082.0f, 16.0f } });
         headings.push_back ({ "Ducker", { 262.0f, 528.0f, 340.0f, 16.0f } });
         headings.push_back ({ "Clarity guard", { 642.0f, 528.0f, 432.0f, 16.0f } });
-        headings.push_back ({ "LFE", { 262.0f, 716.0f, 240.0f, 16.0f } });
+        headings.push_back ({ hasLfeChannel (view.layoutCode) ? "LFE" : "LFE  " + dot + "  not applicable",
+                              { 262.0f, 716.0f, 240.0f, 16.0f } });
     }
 
     return headings;
@@ -109,8 +98,13 @@ std::vector<PaintedText> HalvornOrielVaultEditor::paintedTexts() const
     {
         const auto y0 = 96.0f + 32.0f * (float) i;
         const bool isPresent = present (i);
-        texts.push_back ({ zoneRowCaption (i), { 632.0f, y0 + 2.0f, 126.0f, 20.0f }, left,
+        texts.push_back ({ juce::String (zoneDisplayNames[i]).toUpperCase(), { 632.0f, y0 + 2.0f, 126.0f, 20.0f }, left,
                            isPresent ? Palette::ink : Palette::muted, hvui::textFont (10.5f, false, 0.14f) });
+        // The row's speakers in this bed, under its bar, where even the six tops of 9.1.6 fit.
+        if (isPresent)
+            texts.push_back ({ zoneSpeakerNames (view.layoutCode, i).joinIntoString (dot).toUpperCase(),
+                               { 758.0f, y0 + 13.0f, juce::jmax (0.0f, cw - 558.0f), 14.0f }, left, Palette::inkSoft,
+                               hvui::textFont (9.5f, false, 0.14f) });
         texts.push_back ({ wetPercentText (view.zoneWetPercent[(size_t) i]), { R - 50.0f, y0, 50.0f, 22.0f }, right,
                            isPresent ? Palette::ink : Palette::inkSoft, hvui::displayFont (12.5f, false, 0.0f) });
     }

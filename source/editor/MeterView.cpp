@@ -12,7 +12,10 @@ void MeterView::copyFrom (const MeterSnapshot& snapshot)
     guardEngaged = snapshot.guardEngaged.load();
     binauralActive = snapshot.binauralActive.load();
     channelCount = snapshot.channelCount.load();
-    layoutCode = static_cast<OutputLayout> (juce::jlimit (0, 6, static_cast<int> (snapshot.layoutCode.load())));
+    // Below the codes reads as the first (mono), above them as unrecognised.
+    const auto code = snapshot.layoutCode.load();
+    const auto layout = static_cast<OutputLayout> (code);
+    layoutCode = code < 0 ? OutputLayout::mono : (isKnownLayout (layout) ? layout : OutputLayout::unrecognised);
     sampleRate = snapshot.sampleRate.load();
 }
 

@@ -20,7 +20,7 @@ struct MeterView
     int32_t channelCount = 2;
     float sampleRate = 48000.0f;
 
-    // One atomic load per field; the layout code is clamped to the known codes.
+    // One atomic load per field; the layout code is limited to the known codes.
     void copyFrom (const MeterSnapshot& snapshot);
 };
 

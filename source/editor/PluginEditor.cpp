@@ -40,6 +40,7 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
       scaleSettingsFile (std::move (settingsFile))
 {
     setLookAndFeel (&lookAndFeel);
+    view.copyFrom (processor.meters); // the bed's names from the start
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 250);
 
     addAndMakeVisible (brandPanel);
@@ -74,7 +75,6 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
     for (int z = 0; z < numZones; ++z)
     {
         auto& button = zoneButtons[(size_t) z];
-        button.setButtonText (zoneButtonCaption (z));
         hvui::setRole (button, "accent");
         // Lit only by selectZone, never by the click itself.
         button.setClickingTogglesState (false);
@@ -94,6 +94,7 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
 
     for (auto* c : detailControls())
         addChildComponent (c);
+    nameZoneButtons();
 
     buildZoneControls();
 
@@ -192,16 +193,70 @@ void HalvornOrielVaultEditor::describeForScreenReaders()
     sizeButton.setTitle ("Window size");
 }
 
-juce::String HalvornOrielVaultEditor::zoneButtonCaption (int zone)
+juce::StringArray HalvornOrielVaultEditor::zoneSpeakerNames (OutputLayout layout, int zone)
 {
+    static constexpr Speaker namingOrder[] = { Speaker::L,   Speaker::C,   Speaker::R,   Speaker::Lw,  Speaker::Rw,
+                                               Speaker::Ls,  Speaker::Rs,  Speaker::Lss, Speaker::Rss, Speaker::Lrs,
+                                               Speaker::Rrs, Speaker::Ltf, Speaker::Rtf, Speaker::Ltm, Speaker::Rtm,
+                                               Speaker::Ltr, Speaker::Rtr };
+    juce::StringArray names;
+    for (auto speaker : namingOrder)
+    {
+        if (speakerInfo (speaker).zone != zone)
+            continue;
+        for (int c = 0; c < channelCountForLayout (layout); ++c)
+            if (speakerAt (layout, c) == speaker)
+                names.add (speakerName (speaker));
+    }
+    return names;
+}
+
+// The Front button names its speakers; the other zones' buttons their zone, whose speakers the
+// meter rows, the tooltips and the detail heading name.
+juce::String HalvornOrielVaultEditor::zoneButtonCaption (OutputLayout layout, int zone)
+{
+    const juce::String dot (juce::CharPointer_UTF8 ("\xc2\xb7"));
     switch (zone)
     {
-        case 0: return juce::String (juce::CharPointer_UTF8 ("L \xc2\xb7 C \xc2\xb7 R"));
+        case 0:
+        {
+            const auto names = zoneSpeakerNames (layout, 0);
+            if (names.isEmpty())
+                return "L " + dot + " C " + dot + " R";
+            return names.joinIntoString (names.size() > 3 ? dot : " " + dot + " ").toUpperCase();
+        }
         case 1: return "SURROUND";
         case 2: return "REAR";
         case 3: return "HEIGHT";
         default: return {};
     }
+}
+
+void HalvornOrielVaultEditor::nameZoneButtons()
+{
+    const auto layout = view.layoutCode;
+    for (int z = 0; z < numZones; ++z)
+    {
+        auto& button = zoneButtons[(size_t) z];
+        const auto caption = zoneButtonCaption (layout, z);
+        if (button.getButtonText() != caption)
+            button.setButtonText (caption);
+        const auto names = zoneSpeakerNames (layout, z);
+        const auto tooltip = names.isEmpty() ? "This layout has no " + juce::String (zoneDisplayNames[z]) + " speakers"
+                                             : juce::String (zoneDisplayNames[z]) + ": "
+                                                   + names.joinIntoString (juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")));
+        if (button.getTooltip() != tooltip)
+            button.setTooltip (tooltip);
+    }
+}
+
+void HalvornOrielVaultEditor::followLayout()
+{
+    nameZoneButtons();
+    for (int z = 0; z < numZones; ++z)
+        zoneButtons[(size_t) z].setEnabled (isZonePresent (view.layoutCode, z));
+    // Without an LFE channel the switch has nothing to act on.
+    lfeSegment.setEnabled (hasLfeChannel (view.layoutCode));
 }
 
 bool HalvornOrielVaultEditor::isZonePresent (OutputLayout layout, int zone)

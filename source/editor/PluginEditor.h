@@ -113,9 +113,16 @@ public:
     std::vector<SectionHeading> sectionHeadings() const;
     std::vector<PaintedText> paintedTexts() const;
 
-    static juce::String zoneButtonCaption (int zone);
-    static juce::String zoneTitle (int zone);
+    // The speakers of a zone in a layout, named as an engineer reads them (L, C, R, then the
+    // wides; left before right, front to rear); empty where the layout lacks the zone.
+    static juce::StringArray zoneSpeakerNames (OutputLayout layout, int zone);
+    static juce::String zoneButtonCaption (OutputLayout layout, int zone);
+    static juce::String zoneTitle (OutputLayout layout, int zone);
     static bool isZonePresent (OutputLayout layout, int zone);
+    // The zone buttons' captions and tooltips for the layout in view.
+    void nameZoneButtons();
+    // At each tick: the names, which zone buttons are enabled, and the LFE switch.
+    void followLayout();
 
     HalvornOrielVaultProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;

@@ -269,9 +269,13 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         feedbackStep[1] = _mm256_loadu_pd (span.feedbackSteps + 4);
     }
     const __m256d sign[2] = { _mm256_loadu_pd (span.sign), _mm256_loadu_pd (span.sign + 4) };
-    __m256d taps[8]; // line k's taps of the four rows
+    __m256d taps[8], upperTaps[8]; // line k's taps of rows 0-3 and of rows 4-7
     for (int k = 0; k < 8; ++k)
-        taps[k] = _mm256_loadu_pd (span.taps[k]);
+    {
+        taps[k] = _mm256_loadu_pd (span.taps[0][k]);
+        upperTaps[k] = _mm256_loadu_pd (span.taps[1][k]);
+    }
+    const bool upperRows = span.count > 4;
 
     for (int j = 0; j < n; ++j)
     {
@@ -290,7 +294,7 @@ void runNetwork (NetworkSpan& span, int n) noexcept
             g[h] = _mm256_mul_pd (state[h], feedback[h]);
         }
 
-        // The four rows at once, each summing its eight products in line order, from zero.
+        // Four rows at once, each summing its eight products in line order, from zero.
         __m256d spread[8];
         spread[0] = _mm256_permute4x64_pd (g[0], 0x00);
         spread[1] = _mm256_permute4x64_pd (g[0], 0x55);
@@ -303,8 +307,15 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         __m256d sum = _mm256_setzero_pd();
         for (int k = 0; k < 8; ++k)
             sum = _mm256_add_pd (sum, _mm256_mul_pd (taps[k], spread[k]));
-        alignas (16) float rows[4];
+        alignas (16) float rows[8];
         _mm_store_ps (rows, _mm256_cvtpd_ps (_mm256_mul_pd (sum, gain)));
+        if (upperRows)
+        {
+            __m256d upperSum = _mm256_setzero_pd();
+            for (int k = 0; k < 8; ++k)
+                upperSum = _mm256_add_pd (upperSum, _mm256_mul_pd (upperTaps[k], spread[k]));
+            _mm_store_ps (rows + 4, _mm256_cvtpd_ps (_mm256_mul_pd (upperSum, gain)));
+        }
         for (int r = 0; r < span.count; ++r)
             span.outputs[r][j] = rows[r];
 

@@ -52,7 +52,7 @@ struct ModulatedLines
 };
 void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept;
 
-// Eight lines' damping, up to four output rows, the Hadamard matrix and the writes, sample by
+// Eight lines' damping, up to six output rows, the Hadamard matrix and the writes, sample by
 // sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
 // and the gains moving by feedbackSteps every sample.
 struct NetworkSpan
@@ -65,8 +65,8 @@ struct NetworkSpan
     double feedback[8], sign[8];
     const double* feedbackSteps;  // per line, while the gains glide
     const double* dampingAt;      // per sample while the gains and damping glide, else null
-    double taps[8][4];          // line k's taps of rows 0-3 (zero for missing rows)
-    float* outputs[4];          // rows 0 to count - 1, per sample
+    double taps[2][8][4];       // line k's taps of rows 0-3, then of rows 4-7 (zero for missing rows)
+    float* outputs[6];          // rows 0 to count - 1, per sample
     int count;
     double damping, stateFloor, outputGain;
     float memoryFloor;

@@ -163,7 +163,9 @@ double ZoneLateNetwork::lengthAt (const Line& line, double roomScale) const noex
 
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
 {
-    float* perOutput[maxOutputs] = { outputs, outputs + 1, outputs + 2, outputs + 3 };
+    float* perOutput[maxOutputs];
+    for (int r = 0; r < maxOutputs; ++r)
+        perOutput[r] = outputs + r;
     process (&input, 1, perOutput, std::min (count, maxOutputs), nullptr);
 }
 
@@ -319,7 +321,7 @@ void ZoneLateNetwork::prepareWideLoops() noexcept
     {
         span.sign[k] = lines[idx (k)].inputSign;
         for (int r = 0; r < maxOutputs; ++r)
-            span.taps[k][r] = outputTaps[r][k]; // rows past the zone's count are worked out and left
+            span.taps[r / 4][k][r % 4] = outputTaps[r][k]; // rows past the zone's count are worked out and left
     }
     span.stateFloor = stateFloor;
     span.outputGain = outputGain;

@@ -16,7 +16,7 @@ class ZoneLateNetwork
 {
 public:
     static constexpr int numLines = 8;
-    static constexpr int maxOutputs = 4;
+    static constexpr int maxOutputs = 6; // the most speakers a zone has (the six tops of 9.1.6)
 
     void prepare (double sampleRate, int zoneIndex);
     // The first update after prepare (or reset) takes effect at once; later ones glide.

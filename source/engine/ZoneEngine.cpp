@@ -102,7 +102,7 @@ void ZoneEngine::rebuildChannelMap()
             continue;
 
         const auto z = static_cast<size_t> (info.zone);
-        if (zoneChannelCount[z] < 4)
+        if (zoneChannelCount[z] < ZoneLateNetwork::maxOutputs)
             zoneChannels[z][static_cast<size_t> (zoneChannelCount[z]++)] = c;
         ++zoneActiveCount[z];
 
@@ -240,17 +240,19 @@ void ZoneEngine::updateCoefficients()
     previousSettingsValid = true;
 }
 
-void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int numSamples)
+void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int numSamples, OutputLayout busLayout)
 {
     if (numSamples <= 0 || channels == nullptr || numHostChannels <= 0)
         return;
 
-    // A new host channel count re-prepares once. A count that matches no layout keeps the
-    // current layout and is remembered, so it does not re-prepare on every block.
+    // A new host channel count re-prepares once, and so does another bed of the same count. A
+    // count that matches no layout keeps the current layout and is remembered, so it does not
+    // re-prepare on every block.
     const int hostChannels = std::min (numHostChannels, maxEngineChannels);
-    if (hostChannels != preparedHostChannels)
+    const bool busNamesBed = channelCountForLayout (busLayout) == hostChannels;
+    if (hostChannels != preparedHostChannels || (busNamesBed && busLayout != layout))
     {
-        auto code = layoutForChannelCount (hostChannels);
+        auto code = busNamesBed ? busLayout : layoutForChannelCount (hostChannels);
         if (code == OutputLayout::unrecognised)
             code = layout;
         prepare (sampleRate, maxBlockSize, code);

@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-// The whole zone reverb: processes up to 12 channels in place.
+// The whole zone reverb: processes up to 16 channels in place.
 // Driven only from the processor's audio callbacks; no locks, no atomics.
 class ZoneEngine
 {
@@ -26,10 +26,13 @@ public:
     void setSettings (const EngineSettings& newSettings);
     // Processes the host buffer in place. Never touches more than the host's channels: a count
     // that matches no layout keeps the layout, processes the channels both have, and
-    // re-prepares only when the host count changes again. Non-finite (or absurdly loud) input
+    // re-prepares only when the host count changes again. A known bed layout of the host's
+    // channel count (busLayout) tells apart beds of one count, such as 7.1 and 5.1.2: a switch
+    // between them re-prepares too. Non-finite (or absurdly loud) input
     // samples are taken as silence. Bypass crossfades to the input over the glide time; from
     // then on the buffer is left exactly as it came and the reverb stands still.
-    void processBlock (float* const* channels, int numChannels, int numSamples);
+    void processBlock (float* const* channels, int numChannels, int numSamples,
+                       OutputLayout busLayout = OutputLayout::unrecognised);
     void reset();
     void resetMeters();
 
@@ -117,7 +120,7 @@ private:
     // channel map of the prepared layout
     std::array<int32_t, maxEngineChannels> channelZone {};
     std::array<bool, maxEngineChannels> channelActive {};
-    std::array<std::array<int, 4>, numZones> zoneChannels {};
+    std::array<std::array<int, ZoneLateNetwork::maxOutputs>, numZones> zoneChannels {};
     std::array<int, numZones> zoneChannelCount {};
     std::array<int, numZones> zoneActiveCount {};
     std::array<std::array<float, maxEngineChannels>, numZones> zoneWeights {};

@@ -1,28 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
-
-#include <array>
-
-namespace
-{
-const juce::AudioChannelSet& acceptedChannelSet (OutputLayout layout)
-{
-    static const std::array<juce::AudioChannelSet, 6> sets {
-        juce::AudioChannelSet::mono(),          juce::AudioChannelSet::stereo(),
-        juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create7point1(),
-        juce::AudioChannelSet::create7point1point2(), juce::AudioChannelSet::create7point1point4(),
-    };
-    return sets[static_cast<size_t> (layout)];
-}
-
-constexpr OutputLayout acceptedLayouts[] = { OutputLayout::mono,          OutputLayout::stereo,
-                                             OutputLayout::surround5_1,   OutputLayout::surround7_1,
-                                             OutputLayout::surround7_1_2, OutputLayout::surround7_1_4 };
-
-// The framework orders 7.1.4 as L R C LFE Lss Rss Ltf Rtf Ltr Rtr Lrs Rrs; the engine wants the
-// rear pair before the heights.
-constexpr int engineOrder714[maxEngineChannels] = { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
-} // namespace
+#include "SpeakerBeds.h"
 
 HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -30,6 +8,7 @@ HalvornOrielVaultProcessor::HalvornOrielVaultProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
+    bedRouting (busLayout.load()); // its table is built here, never on the audio thread
     startTimer (timerPeriodMs);
 }
 
@@ -42,9 +21,8 @@ const juce::String HalvornOrielVaultProcessor::getName() const { return "Halvorn
 
 OutputLayout HalvornOrielVaultProcessor::layoutForChannelSet (const juce::AudioChannelSet& set)
 {
-    for (auto layout : acceptedLayouts)
-        if (set == acceptedChannelSet (layout))
-            return layout;
+    if (const auto bed = bedOfChannelSet (set); bed != OutputLayout::unrecognised)
+        return bed;
 
     const auto byCount = layoutForChannelCount (set.size());
     return byCount == OutputLayout::unrecognised ? OutputLayout::stereo : byCount;
@@ -58,16 +36,19 @@ bool HalvornOrielVaultProcessor::isBusesLayoutSupported (const BusesLayout& layo
     if (input != output || output.size() < 1)
         return false;
 
-    for (auto layout : acceptedLayouts)
-        if (output == acceptedChannelSet (layout))
-            return true;
-    return false;
+    return bedOfChannelSet (output) != OutputLayout::unrecognised;
+}
+
+void HalvornOrielVaultProcessor::processorLayoutsChanged()
+{
+    busLayout.store (getBusCount (false) > 0 ? bedOfChannelSet (getChannelLayoutOfBus (false, 0)) : OutputLayout::unrecognised);
 }
 
 void HalvornOrielVaultProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto outputSet = getBusCount (false) > 0 ? getChannelLayoutOfBus (false, 0) : juce::AudioChannelSet::disabled();
     const auto code = layoutForChannelSet (outputSet);
+    busLayout.store (bedOfChannelSet (outputSet));
 
     engine.prepare (sampleRate, juce::jmax (minimumEngineBlock, maximumExpectedSamplesPerBlock), code);
     // Never at the same time as a block: whatever the host set while nothing played is followed
@@ -119,12 +100,15 @@ void HalvornOrielVaultProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     const int numChannels = juce::jmin (numOutputs, buffer.getNumChannels(), maxEngineChannels);
     auto* const* hostPointers = buffer.getArrayOfWritePointers();
 
-    if (numChannels == maxEngineChannels)
+    // A named bed goes over in the engine's speaker order, and by name, so that beds of one
+    // channel count are told apart.
+    const auto& routing = bedRouting (busLayout.load (std::memory_order_relaxed));
+    if (routing.channels == numChannels)
     {
-        float* reordered[maxEngineChannels];
-        for (int i = 0; i < maxEngineChannels; ++i)
-            reordered[i] = hostPointers[engineOrder714[i]];
-        engine.processBlock (reordered, numChannels, numSamples);
+        float* ordered[maxEngineChannels];
+        for (int i = 0; i < numChannels; ++i)
+            ordered[i] = hostPointers[routing.bufferChannel[static_cast<size_t> (i)]];
+        engine.processBlock (ordered, numChannels, numSamples, routing.layout);
     }
     else
     {

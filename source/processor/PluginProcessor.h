@@ -45,6 +45,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processorLayoutsChanged() override;
 
     // The "bypass" parameter doubles as the host's bypass switch, so hosts show one bypass and
     // the framework keeps no bypass state of its own in the saved blob.
@@ -126,6 +127,8 @@ private:
     // The heard-change count of the values the engine's settings were built from; none after
     // preparation, which hands the engine its settings without looking at the count.
     std::optional<uint32_t> settingsHeardAt;
+    // The bed of the main output bus (unrecognised for any other set), for the audio thread.
+    std::atomic<OutputLayout> busLayout { OutputLayout::stereo };
     std::atomic<bool> meterResetRequested { false };
     std::atomic<uint32_t> blocksProcessed { 0 };
     uint32_t blocksAtLastTick = 0;

@@ -55,6 +55,9 @@ TEST_F (EditorFixture, ZoneButtonsFollowTheLayoutWithinOneTick)
         { 0, { true, false, false, false } }, { 1, { true, false, false, false } }, { 2, { true, true, false, false } },
         { 3, { true, true, true, false } },   { 4, { true, true, true, true } },    { 5, { true, true, true, true } },
         { 6, { false, false, false, false } }, { 42, { false, false, false, false } }, { -1, { true, false, false, false } },
+        { 7, { true, true, false, false } },  { 8, { true, true, true, false } },   { 9, { true, true, false, true } },
+        { 10, { true, true, false, true } },  { 12, { true, true, true, true } },   { 14, { true, true, true, true } },
+        { 15, { false, false, false, false } },
     };
     for (const auto& c : cases)
     {

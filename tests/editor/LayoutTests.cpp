@@ -227,11 +227,28 @@ TEST_F (EditorFixture, ControlsCarryTheirCaptionsAndParameters)
         }
     }
 
-    const juce::StringArray captions { "L " + editortest::dot + " C " + editortest::dot + " R", "SURROUND", "REAR",
-                                       "HEIGHT" };
+    // The Front button names the bed's front speakers, the others their zone.
+    const auto dot = editortest::dot;
+    const std::pair<OutputLayout, juce::String> frontCaptions[] = {
+        { OutputLayout::mono, "C" },
+        { OutputLayout::stereo, "L " + dot + " R" },
+        { OutputLayout::surround5_0, "L " + dot + " C " + dot + " R" },
+        { OutputLayout::surround7_1_4, "L " + dot + " C " + dot + " R" },
+        { OutputLayout::surround9_1_6, "L" + dot + "C" + dot + "R" + dot + "LW" + dot + "RW" },
+    };
+    for (const auto& [layout, caption] : frontCaptions)
+    {
+        publishLayout (layout);
+        tickEditor();
+        EXPECT_EQ (e.zoneButtons[0].getButtonText(), caption) << layoutName (layout);
+    }
+    const juce::StringArray captions { "", "SURROUND", "REAR", "HEIGHT" };
     for (int z = 0; z < 4; ++z)
     {
-        EXPECT_EQ (e.zoneButtons[(size_t) z].getButtonText(), captions[z]);
+        if (z > 0)
+        {
+            EXPECT_EQ (e.zoneButtons[(size_t) z].getButtonText(), captions[z]);
+        }
         EXPECT_EQ (hvui::roleOf (e.zoneButtons[(size_t) z]), hvui::Role::accent);
         EXPECT_EQ (e.zoneMeters[(size_t) z].colour, hvui::Palette::accent);
         EXPECT_EQ (e.zoneMeters[(size_t) z].getMaximum(), 100.0f);
@@ -397,11 +414,11 @@ std::vector<juce::String> layoutFaults (HalvornOrielVaultEditor& e)
 }
 } // namespace
 
-// Both window modes at every listed size, every zone open, with all zones present and with most
-// absent (the other hint).
+// Both window modes at every listed size, every zone open, with all zones present, with most
+// absent (the other hint) and in the largest bed, whose rows name the most speakers.
 TEST_F (EditorFixture, NothingOverlapsAndEveryKnobCaptionFitsInEitherModeAtEverySize)
 {
-    for (const auto layout : { OutputLayout::surround7_1_4, OutputLayout::stereo })
+    for (const auto layout : { OutputLayout::surround7_1_4, OutputLayout::stereo, OutputLayout::surround9_1_6 })
     {
         publishLayout (layout);
         for (const bool expanded : { false, true })

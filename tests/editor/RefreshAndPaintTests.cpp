@@ -120,8 +120,13 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
         ASSERT_TRUE (caption.has_value());
         EXPECT_EQ (caption->colour, z == 0 ? hvui::Palette::ink : hvui::Palette::muted);
     }
-    EXPECT_EQ (textAt (632, 98)->text, "FRONT  L" + dot + "C" + dot + "R");
-    EXPECT_EQ (textAt (632, 130)->text, "SURROUND  LSS" + dot + "RSS");
+    // The zone in the caption column, its speakers in this bed under its bar; an absent zone
+    // names no speakers.
+    EXPECT_EQ (textAt (632, 98)->text, "FRONT");
+    EXPECT_EQ (textAt (632, 130)->text, "SURROUND");
+    ASSERT_TRUE (textAt (758, 109).has_value());
+    EXPECT_EQ (textAt (758, 109)->text, "L" + dot + "R");
+    EXPECT_FALSE (textAt (758, 141).has_value());
 
     // The rows are repainted from the view: an absent zone's caption is drawn muted, never in ink.
     // The row must match the caption drawn alone in muted on paper, which holds however the
@@ -134,7 +139,7 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
         g.fillAll (hvui::Palette::paper);
         g.setColour (hvui::Palette::muted);
         g.setFont (hvui::textFont (10.5f, false, 0.14f));
-        g.drawText ("SURROUND  LSS" + dot + "RSS", juce::Rectangle<float> (632, 130, 126, 20),
+        g.drawText ("SURROUND", juce::Rectangle<float> (632, 130, 126, 20),
                     juce::Justification::centredLeft, false);
     }
     int inked = 0, textPixels = 0, differing = 0;
@@ -174,6 +179,61 @@ TEST_F (EditorFixture, FooterNamesTheFormat)
     EXPECT_EQ (textAt (262, 499)->text, "THIS HOST LAYOUT HAS NO SUCH CHANNELS - THE CONTROLS ARE DISABLED.");
 }
 
+// The window names the bed, its channel count and each zone's speakers in it, and shows the LFE
+// switch as not applicable where the bed has no LFE channel.
+TEST_F (EditorFixture, TheWindowNamesTheBedAndItsSpeakers)
+{
+    struct Row
+    {
+        OutputLayout layout;
+        juce::String footer;
+        juce::StringArray speakers; // per zone, "" where absent
+        juce::String heightTitle;
+        bool lfe;
+    };
+    const auto d = dot;
+    const Row rows[] = {
+        { OutputLayout::surround9_1_6, "9.1.6  " + d + "  16 CH",
+          { "L" + d + "C" + d + "R" + d + "LW" + d + "RW", "LSS" + d + "RSS", "LRS" + d + "RRS",
+            "LTF" + d + "RTF" + d + "LTM" + d + "RTM" + d + "LTR" + d + "RTR" },
+          "Ltf " + d + " Rtf " + d + " Ltm " + d + " Rtm " + d + " Ltr " + d + " Rtr", true },
+        { OutputLayout::surround5_1_2, "5.1.2  " + d + "  8 CH", { "L" + d + "C" + d + "R", "LS" + d + "RS", "", "LTM" + d + "RTM" },
+          "Ltm " + d + " Rtm", true },
+        { OutputLayout::surround7_0_4, "7.0.4  " + d + "  11 CH",
+          { "L" + d + "C" + d + "R", "LSS" + d + "RSS", "LRS" + d + "RRS", "LTF" + d + "RTF" + d + "LTR" + d + "RTR" },
+          "Ltf " + d + " Rtf " + d + " Ltr " + d + " Rtr", false },
+        { OutputLayout::surround5_0, "5.0  " + d + "  5 CH", { "L" + d + "C" + d + "R", "LS" + d + "RS", "", "" },
+          "Ltf " + d + " Rtf " + d + " Ltr " + d + " Rtr", false },
+        { OutputLayout::surround7_1_4, "7.1.4  " + d + "  12 CH",
+          { "L" + d + "C" + d + "R", "LSS" + d + "RSS", "LRS" + d + "RRS", "LTF" + d + "RTF" + d + "LTR" + d + "RTR" },
+          "Ltf " + d + " Rtf " + d + " Ltr " + d + " Rtr", true },
+    };
+    auto& e = open (true);
+    e.selectZone (3);
+    for (const auto& row : rows)
+    {
+        publishLayout (row.layout);
+        tickEditor();
+        const auto name = juce::String (layoutName (row.layout));
+        EXPECT_TRUE (textAt (262, 789)->text.startsWith (row.footer)) << textAt (262, 789)->text;
+        for (int z = 0; z < 4; ++z)
+        {
+            const auto speakers = textAt (758.0f, 96.0f + 32.0f * (float) z + 13.0f);
+            EXPECT_EQ (speakers.has_value() ? speakers->text : juce::String(), row.speakers[z]) << name << " zone " << z;
+            EXPECT_EQ (e.zoneButtons[(size_t) z].isEnabled(), row.speakers[z].isNotEmpty()) << name << " zone " << z;
+        }
+        juce::StringArray headings;
+        for (const auto& h : e.sectionHeadings())
+            headings.add (h.text);
+        EXPECT_TRUE (headings.contains ("Zone  " + d + "  Height  " + d + "  " + row.heightTitle)) << name;
+        EXPECT_TRUE (headings.contains (row.lfe ? "LFE" : "LFE  " + d + "  not applicable")) << name;
+        EXPECT_EQ (e.lfeSegment.isEnabled(), row.lfe) << name;
+        EXPECT_TRUE (e.zoneButtons[3].getTooltip().startsWith (row.speakers[3].isEmpty() ? "This layout has no Height"
+                                                                                          : "Height: "))
+            << name;
+    }
+}
+
 TEST_F (EditorFixture, HeadingsSpanTheirSections)
 {
     struct Mode
@@ -195,7 +255,7 @@ TEST_F (EditorFixture, HeadingsSpanTheirSections)
         if (mode.expanded)
         {
             EXPECT_EQ (areas["Room"], juce::Rectangle<float> (1082, 352, 212, 16));
-            EXPECT_EQ (areas["Zone  " + dot + "  Front  " + dot + "  L " + dot + " C " + dot + " R"],
+            EXPECT_EQ (areas["Zone  " + dot + "  Front  " + dot + "  L " + dot + " R"], // a stereo bed
                        juce::Rectangle<float> (262, 352, 812, 16));
         }
 

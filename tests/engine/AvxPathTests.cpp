@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P (
                        Case { "sevenOneTwo", OutputLayout::surround7_1_2, 4, 48000.0, 33, true },
                        Case { "sevenOneFour", OutputLayout::surround7_1_4, 0, 48000.0, 512, true },
                        Case { "sevenOneFourSmall", OutputLayout::surround7_1_4, 4, 22050.0, 16, true },
-                       Case { "sevenOneFourLowRate", OutputLayout::surround7_1_4, 1, 8000.0, 255, true }),
+                       Case { "sevenOneFourLowRate", OutputLayout::surround7_1_4, 1, 8000.0, 255, true },
+                       // Zones of five and six speakers (more network rows), and more glides at
+                       // once than the kernels step side by side.
+                       Case { "nineOneSix", OutputLayout::surround9_1_6, 4, 48000.0, 512, true },
+                       Case { "sevenOneSix", OutputLayout::surround7_1_6, 2, 44100.0, 61, true },
+                       Case { "fiveOneFour", OutputLayout::surround5_1_4, 3, 48000.0, 128, true },
+                       Case { "sevenZero", OutputLayout::surround7_0, 1, 48000.0, 100, false }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

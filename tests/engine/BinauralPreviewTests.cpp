@@ -16,7 +16,7 @@ Ears stepResponse (OutputLayout layout, int unit, double sampleRate = 48000.0, i
 {
     BinauralPreview preview;
     preview.prepare (sampleRate, layout);
-    std::vector<std::vector<float>> in (12, std::vector<float> (static_cast<size_t> (n), 0.0f));
+    std::vector<std::vector<float>> in (maxEngineChannels, std::vector<float> (static_cast<size_t> (n), 0.0f));
     in[static_cast<size_t> (unit)].assign (static_cast<size_t> (n), 1.0f);
     std::vector<const float*> pointers;
     for (auto& ch : in)
@@ -54,6 +54,41 @@ TEST (BinauralPreview, HeadModelGainsDelaysAndShadow)
     EXPECT_LT (side.right[32] / side.right.back(), 0.5f);
 }
 
+// The new beds' speakers fold by their directions with the rules of the first ones: the wides of
+// 9.1.6 at +-60 degrees, the top-middle pair at +-90 and 45 up, the 5.x surround pair at +-110.
+TEST (BinauralPreview, NewSpeakersFoldByTheirDirections)
+{
+    struct Case { OutputLayout layout; int unit; double azimuth; bool elevated; };
+    const Case cases[] = {
+        { OutputLayout::surround9_1_6, 8, -60.0, false },   { OutputLayout::surround9_1_6, 9, 60.0, false },
+        { OutputLayout::surround9_1_6, 12, -90.0, true },   { OutputLayout::surround9_1_6, 13, 90.0, true },
+        { OutputLayout::surround9_1_6, 15, 135.0, true },   { OutputLayout::surround7_1_6, 11, 90.0, true },
+        { OutputLayout::surround5_1_4, 5, 110.0, false },   { OutputLayout::surround7_0_2, 7, -90.0, true },
+        { OutputLayout::surround5_0, 3, -110.0, false },    { OutputLayout::surround7_0, 6, 150.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        // At DC the presence lift and the shadow pass unchanged: the steady ear levels are the
+        // input gain times the ear gains of the direction.
+        const auto ears = stepResponse (c.layout, c.unit);
+        const double input = c.elevated ? 0.92 : 1.0;
+        const double p = std::sin (c.azimuth * pi / 180.0);
+        EXPECT_NEAR (ears.left.back(), input * (0.7 * (1.0 - p) / 2.0 + 0.3) * 0.8, 1e-5) << layoutName (c.layout) << " " << c.unit;
+        EXPECT_NEAR (ears.right.back(), input * (0.7 * (1.0 + p) / 2.0 + 0.3) * 0.8, 1e-5) << layoutName (c.layout) << " " << c.unit;
+        // The far ear hears it 0.65 ms times the sine of the direction later.
+        const int farDelay = static_cast<int> (std::fabs (p) * 0.00065 * 48000.0);
+        const auto& far = p < 0.0 ? ears.right : ears.left;
+        EXPECT_EQ (far[static_cast<size_t> (farDelay - 1)], 0.0f) << layoutName (c.layout) << " " << c.unit;
+        EXPECT_NE (far[static_cast<size_t> (farDelay + 1)], 0.0f) << layoutName (c.layout) << " " << c.unit;
+    }
+
+    // The LFE of 9.1.6 never folds; every other unit of it does.
+    BinauralPreview preview;
+    preview.prepare (48000.0, OutputLayout::surround9_1_6);
+    for (int unit = 0; unit < 16; ++unit)
+        EXPECT_EQ (preview.getChannel (unit).active, unit != 3) << unit;
+}
+
 TEST (BinauralPreview, UnitGeometry)
 {
     ZoneEngine engine = makeEngine (OutputLayout::surround7_1_2, {}, 44100.0);
@@ -74,31 +109,36 @@ TEST (BinauralPreview, UnitGeometry)
 
 TEST (BinauralPreview, FoldDownReplacesTheLayoutAfterTheFade)
 {
-    EngineSettings s;
-    s.binauralPreview = true;
-    auto engine = makeEngine (OutputLayout::surround7_1_4, s, 48000.0, 960);
-    TestBuffer buffer (12, 960);
-    buffer.fillNoise (0.3f, 3);
-    engine.processBlock (buffer.data(), 12, 960);
-    EXPECT_NEAR (engine.getBinauralMix(), 1.0 - std::exp (-1.0), 1e-12); // 20 ms per chunk of 960
-    EXPECT_TRUE (engine.getMeters().binauralActive);
-
-    for (int block = 0; block < 50; ++block)
+    for (const auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6 })
     {
-        buffer.fillNoise (0.3f, 100u + static_cast<uint32_t> (block));
-        engine.processBlock (buffer.data(), 12, 960);
-    }
-    EXPECT_GT (buffer.energy (0), 1.0);
-    EXPECT_GT (buffer.energy (1), 1.0);
-    for (int ch = 2; ch < 12; ++ch)
-        EXPECT_EQ (buffer.energy (ch), 0.0) << ch;
+        SCOPED_TRACE (layoutName (layout));
+        const int channels = channelCountForLayout (layout);
+        EngineSettings s;
+        s.binauralPreview = true;
+        auto engine = makeEngine (layout, s, 48000.0, 960);
+        TestBuffer buffer (channels, 960);
+        buffer.fillNoise (0.3f, 3);
+        engine.processBlock (buffer.data(), channels, 960);
+        EXPECT_NEAR (engine.getBinauralMix(), 1.0 - std::exp (-1.0), 1e-12); // 20 ms per chunk of 960
+        EXPECT_TRUE (engine.getMeters().binauralActive);
 
-    // Off again: the mix falls back below the flag's 0.02 within a few chunks.
-    s.binauralPreview = false;
-    engine.setSettings (s);
-    for (int block = 0; block < 5; ++block)
-        engine.processBlock (buffer.data(), 12, 960);
-    EXPECT_FALSE (engine.getMeters().binauralActive);
+        for (int block = 0; block < 50; ++block)
+        {
+            buffer.fillNoise (0.3f, 100u + static_cast<uint32_t> (block));
+            engine.processBlock (buffer.data(), channels, 960);
+        }
+        EXPECT_GT (buffer.energy (0), 1.0);
+        EXPECT_GT (buffer.energy (1), 1.0);
+        for (int ch = 2; ch < channels; ++ch)
+            EXPECT_EQ (buffer.energy (ch), 0.0) << ch;
+
+        // Off again: the mix falls back below the flag's 0.02 within a few chunks.
+        s.binauralPreview = false;
+        engine.setSettings (s);
+        for (int block = 0; block < 5; ++block)
+            engine.processBlock (buffer.data(), channels, 960);
+        EXPECT_FALSE (engine.getMeters().binauralActive);
+    }
 }
 
 TEST (BinauralPreview, LfeNeverEntersTheFoldDown)

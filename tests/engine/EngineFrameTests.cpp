@@ -195,6 +195,34 @@ TEST (EngineBlock, ChannelCountChangeReprepares)
     EXPECT_EQ (engine.getMeters().layoutCode, 3);
 }
 
+// Beds of one channel count are told apart only by the bed the caller names: a named switch
+// re-prepares, an unnamed block of the same count keeps the bed it has.
+TEST (EngineBlock, ANamedBedOfTheSameCountReprepares)
+{
+    auto engine = makeEngine (OutputLayout::surround7_1);
+    TestBuffer buffer (8, 256);
+    buffer.fillNoise (0.3f, 4);
+    struct Step { OutputLayout named; OutputLayout expected; };
+    const Step steps[] = {
+        { OutputLayout::surround5_1_2, OutputLayout::surround5_1_2 },
+        { OutputLayout::unrecognised, OutputLayout::surround5_1_2 },
+        { OutputLayout::surround7_1_4, OutputLayout::surround5_1_2 }, // names another count: by count
+        { OutputLayout::surround7_1, OutputLayout::surround7_1 },
+    };
+    for (const auto& step : steps)
+    {
+        engine.processBlock (buffer.data(), 8, 256, step.named);
+        EXPECT_EQ (engine.getLayout(), step.expected) << layoutName (step.named);
+        EXPECT_EQ (engine.getNumChannels(), 8);
+        EXPECT_EQ (engine.getMeters().layoutCode, static_cast<int32_t> (step.expected));
+        EXPECT_TRUE (buffer.allFiniteAndNormal());
+    }
+    // The Height zone of 5.1.2 is the 7.1 Rear pair's channels.
+    engine.processBlock (buffer.data(), 8, 256, OutputLayout::surround5_1_2);
+    EXPECT_EQ (engine.getZoneWeight (3, 6), 0.5f);
+    EXPECT_EQ (engine.getZoneWeight (2, 6), 0.0f);
+}
+
 // A host count that matches no layout keeps the layout but only the host's channels are
 // processed, and the engine does not restart on every block.
 TEST (EngineBlock, UnmatchedSmallerChannelCountStaysInsideTheHostBuffer)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace
 {
 int zoneOf (OutputLayout layout, int channel) { return speakerInfo (layout, channel).zone; }
@@ -16,18 +18,88 @@ TEST (LayoutMap, CountsNamesAndCodesRoundTrip)
         { OutputLayout::mono, 1, "Mono" },          { OutputLayout::stereo, 2, "Stereo" },
         { OutputLayout::surround5_1, 6, "5.1" },    { OutputLayout::surround7_1, 8, "7.1" },
         { OutputLayout::surround7_1_2, 10, "7.1.2" }, { OutputLayout::surround7_1_4, 12, "7.1.4" },
+        { OutputLayout::surround5_0, 5, "5.0" },    { OutputLayout::surround7_0, 7, "7.0" },
+        { OutputLayout::surround7_0_2, 9, "7.0.2" }, { OutputLayout::surround7_0_4, 11, "7.0.4" },
+        { OutputLayout::surround7_1_6, 14, "7.1.6" }, { OutputLayout::surround9_1_6, 16, "9.1.6" },
         { OutputLayout::unrecognised, 0, "Unknown" }, { static_cast<OutputLayout> (42), 0, "Unknown" },
-        { static_cast<OutputLayout> (-1), 0, "Unknown" },
+        { static_cast<OutputLayout> (-1), 0, "Unknown" }, { static_cast<OutputLayout> (15), 0, "Unknown" },
     };
     for (const auto& row : rows)
     {
         EXPECT_EQ (channelCountForLayout (row.layout), row.channels);
         EXPECT_STREQ (layoutName (row.layout), row.name);
+        EXPECT_EQ (isKnownLayout (row.layout), row.channels > 0) << row.name;
         if (row.channels > 0)
             EXPECT_EQ (layoutForChannelCount (row.channels), row.layout);
     }
-    for (int count : { -1, 0, 3, 4, 5, 7, 9, 11, 13, 16 })
+    // 5.1.2 and 5.1.4 share their counts with 7.1 and 7.1.2: they are reached by name only.
+    EXPECT_STREQ (layoutName (OutputLayout::surround5_1_2), "5.1.2");
+    EXPECT_STREQ (layoutName (OutputLayout::surround5_1_4), "5.1.4");
+    EXPECT_EQ (channelCountForLayout (OutputLayout::surround5_1_2), 8);
+    EXPECT_EQ (channelCountForLayout (OutputLayout::surround5_1_4), 10);
+    for (int count : { -1, 0, 3, 4, 13, 15, 17 })
         EXPECT_EQ (layoutForChannelCount (count), OutputLayout::unrecognised) << count;
+}
+
+// Every bed: how many speakers each zone has, whether there is an LFE, and where the engine
+// finds each speaker.
+TEST (LayoutMap, EveryBedGroupsItsSpeakersIntoZones)
+{
+    struct Row { OutputLayout layout; int front, surround, rear, height, lfe; };
+    const Row rows[] = {
+        { OutputLayout::mono, 1, 0, 0, 0, 0 },          { OutputLayout::stereo, 2, 0, 0, 0, 0 },
+        { OutputLayout::surround5_0, 3, 2, 0, 0, 0 },   { OutputLayout::surround5_1, 3, 2, 0, 0, 1 },
+        { OutputLayout::surround7_0, 3, 2, 2, 0, 0 },   { OutputLayout::surround7_1, 3, 2, 2, 0, 1 },
+        { OutputLayout::surround5_1_2, 3, 2, 0, 2, 1 }, { OutputLayout::surround5_1_4, 3, 2, 0, 4, 1 },
+        { OutputLayout::surround7_0_2, 3, 2, 2, 2, 0 }, { OutputLayout::surround7_0_4, 3, 2, 2, 4, 0 },
+        { OutputLayout::surround7_1_2, 3, 2, 2, 2, 1 }, { OutputLayout::surround7_1_4, 3, 2, 2, 4, 1 },
+        { OutputLayout::surround7_1_6, 3, 2, 2, 6, 1 }, { OutputLayout::surround9_1_6, 5, 2, 2, 6, 1 },
+    };
+    ASSERT_EQ (std::size (rows), std::size (knownLayouts));
+    for (const auto& row : rows)
+    {
+        int counts[5] = {};
+        for (int c = 0; c < channelCountForLayout (row.layout); ++c)
+        {
+            const auto info = speakerInfo (row.layout, c);
+            ++counts[info.zone];
+            EXPECT_EQ (info.active, info.zone != lfe) << layoutName (row.layout) << " " << c;
+            EXPECT_EQ (speakerInfo (speakerAt (row.layout, c)).zone, info.zone);
+            // Heights are up, everything else on the listening plane.
+            EXPECT_EQ (info.elevation > 0.0f, info.zone == height) << layoutName (row.layout) << " " << c;
+        }
+        EXPECT_EQ (counts[front], row.front) << layoutName (row.layout);
+        EXPECT_EQ (counts[surround], row.surround) << layoutName (row.layout);
+        EXPECT_EQ (counts[rear], row.rear) << layoutName (row.layout);
+        EXPECT_EQ (counts[height], row.height) << layoutName (row.layout);
+        EXPECT_EQ (counts[lfe], row.lfe) << layoutName (row.layout);
+        EXPECT_EQ (hasLfeChannel (row.layout), row.lfe == 1) << layoutName (row.layout);
+    }
+}
+
+// The largest bed in engine order, with the directions of its wides and top-middle pair.
+TEST (LayoutMap, NineOneSixInEngineOrder)
+{
+    struct Expected { const char* name; int zone; float azimuth, elevation; };
+    const Expected speakers[] = {
+        { "L", front, -30, 0 },    { "R", front, 30, 0 },     { "C", front, 0, 0 },       { "LFE", lfe, 0, 0 },
+        { "Lss", surround, -100, 0 }, { "Rss", surround, 100, 0 }, { "Lrs", rear, -150, 0 }, { "Rrs", rear, 150, 0 },
+        { "Lw", front, -60, 0 },   { "Rw", front, 60, 0 },    { "Ltf", height, -45, 45 }, { "Rtf", height, 45, 45 },
+        { "Ltm", height, -90, 45 }, { "Rtm", height, 90, 45 }, { "Ltr", height, -135, 45 }, { "Rtr", height, 135, 45 },
+    };
+    for (int c = 0; c < 16; ++c)
+    {
+        const auto info = speakerInfo (OutputLayout::surround9_1_6, c);
+        EXPECT_STREQ (speakerName (speakerAt (OutputLayout::surround9_1_6, c)), speakers[c].name) << c;
+        EXPECT_EQ (info.zone, speakers[c].zone) << c;
+        EXPECT_FLOAT_EQ (info.azimuth, speakers[c].azimuth) << c;
+        EXPECT_FLOAT_EQ (info.elevation, speakers[c].elevation) << c;
+    }
+    // The surround pair of the 5.x beds keeps the 5.1 angles; the 7.x side pair the 7.1 ones.
+    EXPECT_FLOAT_EQ (speakerInfo (OutputLayout::surround5_1_4, 4).azimuth, -110.0f);
+    EXPECT_FLOAT_EQ (speakerInfo (OutputLayout::surround5_0, 4).azimuth, 110.0f);
+    EXPECT_FLOAT_EQ (speakerInfo (OutputLayout::surround7_0, 3).azimuth, -100.0f);
+    EXPECT_FLOAT_EQ (speakerInfo (OutputLayout::surround5_1_2, 6).azimuth, -90.0f);
 }
 
 TEST (LayoutMap, SpeakerTableZonesAndDirections)
@@ -62,7 +134,8 @@ TEST (LayoutMap, PairsOutsideTheTableAreCentreFront)
 {
     const std::pair<OutputLayout, int> outside[] = {
         { OutputLayout::unrecognised, 5 }, { OutputLayout::mono, 1 }, { OutputLayout::stereo, 2 },
-        { OutputLayout::surround7_1_4, 12 }, { OutputLayout::surround5_1, -1 }, { static_cast<OutputLayout> (9), 0 },
+        { OutputLayout::surround7_1_4, 12 }, { OutputLayout::surround5_1, -1 }, { static_cast<OutputLayout> (42), 0 },
+        { OutputLayout::surround9_1_6, 16 }, { OutputLayout::surround5_0, 5 },
     };
     for (const auto& [layout, channel] : outside)
     {

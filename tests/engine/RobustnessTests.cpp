@@ -63,9 +63,9 @@ bool metersFinite (const EngineMeters& m)
 
 TEST (Robustness, WildSettingsNeverLeakNonFiniteOrDenormalSamples)
 {
-    for (int layoutCode = 0; layoutCode <= 5; ++layoutCode)
+    for (const auto layout : knownLayouts)
     {
-        const auto layout = static_cast<OutputLayout> (layoutCode);
+        const auto layoutCode = static_cast<int> (layout);
         const int channels = channelCountForLayout (layout);
         ZoneEngine engine;
         engine.prepare (48000.0, 512, layout);

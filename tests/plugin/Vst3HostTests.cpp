@@ -74,19 +74,27 @@ TEST_F (HostedVst3, ListsOneNamedProgram)
     EXPECT_EQ (hostedplugin::toString (name), "Default");
 }
 
-TEST_F (HostedVst3, NegotiatesOnlyTheSixInPlaceLayouts)
+TEST_F (HostedVst3, NegotiatesOnlyTheFourteenInPlaceLayouts)
 {
-    for (const auto& set : { Set::mono(), Set::stereo(), Set::create5point1(), Set::create7point1(),
-                             Set::create7point1point2(), Set::create7point1point4() })
+    for (const auto& set : { Set::mono(), Set::stereo(), Set::create5point0(), Set::create5point1(), Set::create7point0(),
+                             Set::create7point1(), Set::create5point1point2(), Set::create5point1point4(),
+                             Set::create7point0point2(), Set::create7point0point4(), Set::create7point1point2(),
+                             Set::create7point1point4(), Set::create7point1point6(), Set::create9point1point6() })
+    {
         EXPECT_TRUE (plugin->checkBusesLayoutSupported (inOut (set, set))) << set.getDescription();
+        // The host's speaker arrangement comes back as the same bed.
+        ASSERT_TRUE (plugin->setBusesLayout (inOut (set, set))) << set.getDescription();
+        EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), set) << set.getDescription();
+    }
 
     // (A disabled input is bus deactivation in VST3, answered by the host side; the processor's own
     // refusal of it is tested directly.)
     const std::pair<Set, Set> refused[] = {
         { Set::stereo(), Set::create7point1point4() },
         { Set::mono(), Set::stereo() },
-        { Set::create5point1point4(), Set::create5point1point4() },
+        { Set::create5point1point2(), Set::create7point1() },
         { Set::create6point0(), Set::create6point0() },
+        { Set::octagonal(), Set::octagonal() },
     };
     for (const auto& [in, out] : refused)
         EXPECT_FALSE (plugin->checkBusesLayoutSupported (inOut (in, out))) << in.getDescription() << " -> " << out.getDescription();
@@ -216,32 +224,35 @@ TEST_F (HostedVst3, OddRatesAndBlockSizesGiveFiniteAudio)
     // that); longer blocks are tested on the processor itself.
     struct Case { double rate; int announced; int sent; };
     const Case cases[] = { { 22050.0, 64, 1 }, { 44100.0, 17, 17 }, { 96000.0, 4096, 4096 }, { 192000.0, 4096, 333 } };
-    const auto bed = Set::create7point1point4();
-    ASSERT_TRUE (plugin->setBusesLayout (inOut (bed, bed)));
-
-    for (const auto& c : cases)
+    for (const auto& bed : { Set::create7point1point4(), Set::create9point1point6(), Set::create7point0() })
     {
-        plugin->prepareToPlay (c.rate, c.announced);
-        juce::AudioBuffer<float> buffer (12, c.sent);
-        juce::MidiBuffer midi;
-        double energy = 0.0;
-        const int blocks = juce::jmax (4, (int) (0.25 * c.rate) / c.sent); // a quarter second at least
-        for (int b = 0; b < blocks; ++b)
+        ASSERT_TRUE (plugin->setBusesLayout (inOut (bed, bed)));
+        const int channels = bed.size();
+        for (const auto& c : cases)
         {
-            for (int ch = 0; ch < 12; ++ch)
-                for (int i = 0; i < c.sent; ++i)
-                    buffer.setSample (ch, i, b == 0 && i == 0 ? 1.0f : 0.0f);
-            plugin->processBlock (buffer, midi);
-            for (int ch = 0; ch < 12; ++ch)
-                for (int i = 0; i < c.sent; ++i)
-                {
-                    const float y = buffer.getSample (ch, i);
-                    ASSERT_TRUE (std::isfinite (y)) << c.rate << " / " << c.sent;
-                    energy += (double) y * y;
-                }
+            plugin->prepareToPlay (c.rate, c.announced);
+            juce::AudioBuffer<float> buffer (channels, c.sent);
+            juce::MidiBuffer midi;
+            double energy = 0.0;
+            const int blocks = juce::jmax (4, (int) (0.25 * c.rate) / c.sent); // a quarter second at least
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < c.sent; ++i)
+                        buffer.setSample (ch, i, b == 0 && i == 0 ? 1.0f : 0.0f);
+                plugin->processBlock (buffer, midi);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < c.sent; ++i)
+                    {
+                        const float y = buffer.getSample (ch, i);
+                        ASSERT_TRUE (std::isfinite (y)) << bed.getDescription() << " " << c.rate << " / " << c.sent;
+                        energy += (double) y * y;
+                    }
+            }
+            // the impulse and its reverb came through
+            EXPECT_GT (energy, 0.5) << bed.getDescription() << " " << c.rate << " / " << c.sent;
+            plugin->releaseResources();
         }
-        EXPECT_GT (energy, 0.5) << c.rate << " / " << c.sent; // the impulse and its reverb came through
-        plugin->releaseResources();
     }
 }
 

@@ -38,24 +38,29 @@ const Set acceptedSets[] = { Set::mono(), Set::stereo(), Set::create5point1(), S
                              Set::create7point1point2(), Set::create7point1point4() };
 } // namespace
 
-TEST (ProcessorLayouts, AcceptsOnlyTheSixInPlaceSets)
+// The fourteen beds themselves are the table of BedTests.cpp; here what stays refused.
+TEST (ProcessorLayouts, RefusesAsymmetricDiscreteAndOtherSets)
 {
     HalvornOrielVaultProcessor p;
-    for (const auto& set : acceptedSets)
-        EXPECT_TRUE (p.checkBusesLayoutSupported (inOut (set, set))) << set.getDescription();
-
     const std::pair<Set, Set> refused[] = {
         { Set::stereo(), Set::create7point1point4() },
+        { Set::create5point1point2(), Set::create7point1() }, // same count, not the same bed
+        { Set::create7point1point4(), Set::create9point1point6() },
         { Set::disabled(), Set::stereo() },
         { Set::disabled(), Set::disabled() },
         { Set::discreteChannels (12), Set::discreteChannels (12) },
-        { Set::create5point1point4(), Set::create5point1point4() }, // 10 channels, not 7.1.2
-        { Set::create7point1SDDS(), Set::create7point1SDDS() },     // 8 channels, not 7.1
+        { Set::discreteChannels (16), Set::discreteChannels (16) },
+        { Set::discreteChannels (8), Set::discreteChannels (8) },
+        { Set::create7point1SDDS(), Set::create7point1SDDS() },     // 8 channels, neither 7.1 nor 5.1.2
+        { Set::create7point0SDDS(), Set::create7point0SDDS() },     // 7 channels, not 7.0
         { Set::create6point0(), Set::create6point0() },             // 6 channels, not 5.1
-        { Set::create5point1point2(), Set::create5point1point2() },
         { Set::create6point1(), Set::create6point1() },
+        { Set::create6point0Music(), Set::create6point0Music() },
+        { Set::octagonal(), Set::octagonal() },
+        { Set::pentagonal(), Set::pentagonal() },                   // 5 channels, not 5.0
+        { Set::quadraphonic(), Set::quadraphonic() },
+        { Set::ambisonic (1), Set::ambisonic (1) },
         { Set::createLCR(), Set::createLCR() },
-        { Set::create5point0(), Set::create5point0() },
     };
     for (const auto& [in, out] : refused)
         EXPECT_FALSE (p.checkBusesLayoutSupported (inOut (in, out))) << in.getDescription() << " -> " << out.getDescription();
@@ -66,7 +71,9 @@ TEST (ProcessorLayouts, ChannelSetsMapToEngineCodes)
     for (int code = 0; code < 6; ++code)
         EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (acceptedSets[code]), static_cast<OutputLayout> (code));
 
+    // Sets of no bed fall back to their channel count.
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::discreteChannels (10)), OutputLayout::surround7_1_2);
+    EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::create7point1SDDS()), OutputLayout::surround7_1);
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::createLCR()), OutputLayout::stereo);
     EXPECT_EQ (HalvornOrielVaultProcessor::layoutForChannelSet (Set::disabled()), OutputLayout::stereo);
 }

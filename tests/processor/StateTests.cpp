@@ -1,3 +1,4 @@
+#include "BusLayouts.h"
 #include "GuardedXml.h"
 #include "LoadWatchdog.h"
 #include "ProcessorFixture.h"
@@ -406,4 +407,53 @@ TEST_F (SavedState, LoadsAProjectSavedByVersion010)
     EXPECT_FLOAT_EQ (get ("frontHighCut"), 9000.0f);
     EXPECT_EQ (get ("surroundPreDelayLink"), 0.0f);
     EXPECT_EQ (get ("bypass"), 1.0f);
+}
+
+// The saved state carries no bed: a project loads, plays and saves alike on every bus the
+// plug-in takes, the new beds among them.
+TEST_F (SavedState, ProjectsLoadAndSaveAlikeOnEveryBed)
+{
+    juce::MemoryBlock blob;
+    ASSERT_TRUE (juce::File (HOV_STATE_FIXTURE).loadFileAsData (blob));
+    restore (blob);
+    const auto expected = everything();
+    const auto resaved = save();
+
+    using Set = juce::AudioChannelSet;
+    for (const auto& bed : { Set::create5point0(), Set::create7point0(), Set::create5point1point2(),
+                             Set::create5point1point4(), Set::create7point0point2(), Set::create7point0point4(),
+                             Set::create7point1point6(), Set::create9point1point6() })
+    {
+        struct OnBed : SavedState
+        {
+            void TestBody() override {}
+            using SavedState::everything, SavedState::restore, SavedState::save;
+        } other;
+        auto& p = other.processor;
+        ASSERT_TRUE (p.setBusesLayout (inOut (bed, bed)));
+        p.prepareToPlay (48000.0, 512);
+        other.restore (blob);
+        EXPECT_TRUE (other.everything() == expected) << bed.getDescription();
+        EXPECT_TRUE (other.save() == resaved) << bed.getDescription();
+
+        other.set ("bypass", 0.0f);
+        juce::AudioBuffer<float> buffer (bed.size(), 512);
+        juce::MidiBuffer midi;
+        double energy = 0.0;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            for (int ch = 0; ch < bed.size(); ++ch)
+                buffer.setSample (ch, 0, block == 0 ? 0.5f : 0.0f);
+            p.processBlock (buffer, midi);
+            for (int ch = 0; ch < bed.size(); ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const float y = buffer.getSample (ch, i);
+                    ASSERT_TRUE (std::isfinite (y)) << bed.getDescription();
+                    energy += (double) y * y;
+                }
+        }
+        EXPECT_GT (energy, 0.0) << bed.getDescription();
+    }
 }

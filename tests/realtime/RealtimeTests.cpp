@@ -92,9 +92,9 @@ private:
 // settings that move every block so the coefficient update and every glide and fade run too,
 // with master moves and preset changes that the audio thread follows itself. Returns after
 // counting what `blocks` watched audio callbacks did, the first few warm-up blocks left out.
-void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
+void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks,
+                       const juce::AudioChannelSet& bed = juce::AudioChannelSet::create7point1point4())
 {
-    const auto bed = juce::AudioChannelSet::create7point1point4();
     ASSERT_TRUE (processor.setBusesLayout (inOut (bed, bed)));
     processor.prepareToPlay (48000.0, 512);
     setParameter (processor, "clarityGuard", 1.0f);
@@ -102,7 +102,8 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
     setParameter (processor, "binauralPreview", 1.0f);
     setParameter (processor, "surroundPreDelayLink", 1.0f);
 
-    juce::AudioBuffer<float> buffer (12, 700); // longer than the prepared block: chunked
+    const int channels = bed.size();
+    juce::AudioBuffer<float> buffer (channels, 700); // longer than the prepared block: chunked
     juce::MidiBuffer midi;
     juce::Random random (5);
 
@@ -110,7 +111,7 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
     {
         for (int b = 0; b < count; ++b)
         {
-            for (int ch = 0; ch < 12; ++ch)
+            for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             setParameter (processor, "frontDecay", 1.0f + 0.01f * (float) (b % 50));
@@ -140,12 +141,19 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks)
 }
 } // namespace
 
+// In 7.1.4, in the largest bed, in one with an LFE among its eight channels and in one
+// without any.
 TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
-    HalvornOrielVaultProcessor processor;
-    runWatchedBlocks (processor, 200);
-    EXPECT_EQ (allocations.load(), 0);
-    EXPECT_EQ (locks.load(), 0);
+    using Set = juce::AudioChannelSet;
+    for (const auto& bed : { Set::create7point1point4(), Set::create9point1point6(), Set::create5point1point2(),
+                             Set::create7point0point4() })
+    {
+        HalvornOrielVaultProcessor processor;
+        runWatchedBlocks (processor, 200, bed);
+        EXPECT_EQ (allocations.load(), 0) << bed.getDescription();
+        EXPECT_EQ (locks.load(), 0) << bed.getDescription();
+    }
 }
 
 // The watch itself: it sees a lock and an allocation inside the audio callback, and only on the

@@ -127,7 +127,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
     const Case cases[] = {
         { { "--in", in ("missing.wav"), "--out", out }, 1, "no such file" },
         { { "--in", in ("text.wav"), "--out", out }, 1, "as a WAV file" },
-        { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 6, 8, 10 or 12" },
+        { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
         { { "--impulse", "--set", "frontDecay=3", "--set", "noSuchThing=1", "--out", out }, 1, "unknown parameter ID 'noSuchThing'" },

@@ -24,6 +24,16 @@ const std::vector<NamedLayout>& namedLayouts()
         { "7.1", juce::AudioChannelSet::create7point1() },
         { "7.1.2", juce::AudioChannelSet::create7point1point2() },
         { "7.1.4", juce::AudioChannelSet::create7point1point4() },
+        // After 7.1.4, so that a file's channel count still finds 7.1 for eight channels and
+        // 7.1.2 for ten.
+        { "5.0", juce::AudioChannelSet::create5point0() },
+        { "7.0", juce::AudioChannelSet::create7point0() },
+        { "5.1.2", juce::AudioChannelSet::create5point1point2() },
+        { "5.1.4", juce::AudioChannelSet::create5point1point4() },
+        { "7.0.2", juce::AudioChannelSet::create7point0point2() },
+        { "7.0.4", juce::AudioChannelSet::create7point0point4() },
+        { "7.1.6", juce::AudioChannelSet::create7point1point6() },
+        { "9.1.6", juce::AudioChannelSet::create9point1point6() },
     };
     return layouts;
 }
@@ -55,6 +65,14 @@ juce::AudioChannelSet channelSetForName (const juce::String& name)
         if (name.equalsIgnoreCase (layout.name))
             return layout.set;
     return juce::AudioChannelSet::disabled();
+}
+
+juce::String layoutNames()
+{
+    juce::StringArray names;
+    for (const auto& layout : namedLayouts())
+        names.add (layout.name);
+    return names.joinIntoString (", ");
 }
 
 juce::AudioChannelSet channelSetForCount (int channels)

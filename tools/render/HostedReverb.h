@@ -49,6 +49,7 @@ private:
 juce::AudioChannelSet channelSetForName (const juce::String& name);
 juce::AudioChannelSet channelSetForCount (int channels);
 juce::String nameOfChannelSet (const juce::AudioChannelSet& set);
+juce::String layoutNames(); // "mono, stereo, 5.1, ..."; the names --layout takes
 
 // The reverb zone a bus channel belongs to: 0 Front, 1 Surround, 2 Rear, 3 Height, -1 LFE.
 int zoneOfChannel (const juce::AudioChannelSet& set, int channel);

@@ -5,12 +5,14 @@
 juce::String renderUsage()
 {
     return "usage: oriel-render (--in FILE.wav | --impulse | --noise SECONDS | --sweep SECONDS)\n"
-           "                    [--layout mono|stereo|5.1|7.1|7.1.2|7.1.4] [--rate HZ] [--block N]\n"
+           "                    [--layout NAME] [--rate HZ] [--block N]\n"
            "                    [--preset NAME] [--preset-folder DIR] [--set ID=VALUE ...] [--tail SECONDS]\n"
            "                    [--report] [--timing] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
            "\n"
            "Renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded as a host loads it.\n"
-           "Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
+           "NAME is one of mono, stereo, 5.0, 5.1, 7.0, 7.1, 5.1.2, 5.1.4, 7.0.2, 7.0.4, 7.1.2, 7.1.4,\n"
+           "7.1.6 or 9.1.6; a file of eight or ten channels is 7.1 or 7.1.2 unless NAME says 5.1.2 or\n"
+           "5.1.4. Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
            "height pairs. VALUE is in the parameter's display units (ms, s, dB, %, Hz) or a choice\n"
            "name. With --report the plug-in's impulse response is measured (T30, EDT, C80 in the\n"
            "500 Hz to 2 kHz band, wet level, tail correlation) and written beside FILE as .json\n"

@@ -185,10 +185,12 @@ int run (const RenderOptions& options)
         if (reader->lengthInSamples > (juce::int64) 3600 * 384000)
             return fail ("'" + options.inputFile.getFullPathName() + "' is longer than an hour");
 
-        layout = channelSetForCount ((int) reader->numChannels);
+        // Beds of one channel count (7.1 and 5.1.2, 7.1.2 and 5.1.4) are told apart by --layout.
+        const auto named = channelSetForName (options.layoutName);
+        layout = named.size() == (int) reader->numChannels ? named : channelSetForCount ((int) reader->numChannels);
         if (layout.isDisabled())
             return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
-                         + " channels; the plug-in takes 1, 2, 6, 8, 10 or 12 (mono, stereo, 5.1, 7.1, 7.1.2, 7.1.4)");
+                         + " channels; the plug-in takes 1, 2, 5 to 12, 14 or 16 (" + layoutNames() + ")");
         if (options.layoutName.isNotEmpty() && channelSetForName (options.layoutName) != layout)
             return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
                          + " channels, which does not fit --layout " + options.layoutName);
@@ -202,7 +204,7 @@ int run (const RenderOptions& options)
     {
         layout = channelSetForName (options.layoutName);
         if (layout.isDisabled())
-            return fail ("unknown layout '" + options.layoutName + "'; use mono, stereo, 5.1, 7.1, 7.1.2 or 7.1.4");
+            return fail ("unknown layout '" + options.layoutName + "'; use " + layoutNames());
         input = generatedInput (options, layout.size(), sampleRate);
     }
 

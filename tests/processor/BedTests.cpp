@@ -169,7 +169,9 @@ TEST (ProcessorBeds, AClickOnEachSpeakerStaysInItsZone)
                 }
                 EXPECT_GT (r.late[(size_t) ch], 1e-6) << where << " -> channel " << ch;
                 if (ch != clicked)
+                {
                     EXPECT_GT (r.early[(size_t) clicked], 2.0 * r.early[(size_t) ch]) << where << " -> channel " << ch;
+                }
             }
 
             const auto c = clickResponse (crossfed, bed.set, clicked);
@@ -233,7 +235,9 @@ TEST (ProcessorBeds, BedsOfOneChannelCountAreToldApartAndFollowedWithoutPrepare)
             {
                 const auto& set = inB ? pair.b : pair.a;
                 if (round > 0 || inB)
+                {
                     ASSERT_TRUE (p.setBusesLayout (inOut (set, set))); // no prepareToPlay
+                }
                 feed();
                 EXPECT_EQ (p.engine.getLayout(), inB ? layoutB : layoutA) << layoutName (layoutA) << " round " << round;
                 EXPECT_EQ (p.meters.layoutCode.load(), (int32_t) (inB ? layoutB : layoutA));

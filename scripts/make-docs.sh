@@ -4,6 +4,8 @@
 #   the last one at 75 % of its designed size;
 # - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
 #   response of every factory preset in 7.1.4 at 48 kHz, measured through the built VST3 bundle;
+# - the preset library's tables: every library preset's stated and measured figures, rendered by
+#   the engine in-process in 7.1.4 at 48 kHz and measured as the renderer measures;
 # - the CPU table: the engine benchmark's real-time factor per layout.
 # Only the marked generated sections of docs/user-guide.md are rewritten. Safe to run again.
 set -euo pipefail
@@ -21,7 +23,7 @@ mkdir -p "$images" "$work"
 # The plug-in, the renderer and the snapshot tool. Builds that compile the framework take a
 # machine-wide lock, so that two of them never run at once on a shared machine.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-flock /tmp/hov-juce-build.lock cmake --build build --target HalvornOrielVault_VST3 oriel-render editor_snapshot
+flock /tmp/hov-juce-build.lock cmake --build build --target HalvornOrielVault_VST3 oriel-render editor_snapshot preset-library
 # The engine alone for the benchmark, built the way its README section describes.
 cmake -S . -B build-engine -G Ninja -DHOV_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=Release
 cmake --build build-engine --target engine_benchmarks
@@ -66,6 +68,11 @@ for preset in "${presets[@]}"; do
 done
 cp "$work/classic-concert-hall.png" "$images/decay-classic-concert-hall.png"
 replace_section preset-decay "$decay_table"
+
+echo "== preset library"
+library_table="$work/preset-library.md"
+build/tools/render/preset-library --table > "$library_table"
+replace_section preset-library "$library_table"
 
 echo "== engine benchmark"
 # Seven repetitions in random order, and each figure the best of its seven: a slow spell of a

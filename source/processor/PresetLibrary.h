@@ -2,6 +2,7 @@
 
 #include "EngineSettings.h"
 
+#include <array>
 #include <vector>
 
 // The library of presets beyond the five factory presets: plain data over the engine's settings
@@ -17,6 +18,9 @@ struct LibraryPreset
     EngineSettings settings; // the sound-shaping controls, Output, the ducker and the LFE mode;
                              // the switches keep the record's defaults (zoneLink on, ducker on,
                              // LFE mute, bypass/binaural/clarity guard off, threshold 4, duck 6)
+    // The reverb time in the same band of Surround, Rear and Height against the front's: how the
+    // preset spreads its decay over the zones (1 = as long as the front).
+    std::array<float, 3> zoneReverbTimeRatios;
 };
 
 const std::vector<LibraryPreset>& libraryPresets();

@@ -2,6 +2,7 @@
 #include "LoadWatchdog.h"
 #include "PresetCatalogue.h"
 #include "PresetFiles.h"
+#include "PresetLibrary.h"
 #include "PresetValues.h"
 #include "ProcessorFixture.h"
 #include "StateBlobs.h"
@@ -290,4 +291,20 @@ TEST_F (LoadingAPreset, AProjectReopensWithTheNameShownAndNothingReapplied)
     other.tick();
     EXPECT_FLOAT_EQ (other.get ("rearPreDelay"), 80.0f);
     EXPECT_FALSE (other.processor.currentLoadedPreset().has_value());
+}
+
+// The library's figures are measured on its records: loaded through the window's path, every
+// carried control must be heard exactly as its record says.
+TEST_F (LoadingAPreset, EveryLibraryPresetIsHeardAsItsRecordSays)
+{
+    for (const auto& library : libraryPresets())
+    {
+        processor.loadPreset ({ library.name, library.category, "library", library.settings });
+        const auto wanted = presetValuesOf (library.settings);
+        const auto heard = presetValuesOf (processor.buildEngineSettings());
+        for (size_t i = 0; i < wanted.size(); ++i)
+            EXPECT_NEAR (heard[i].value, wanted[i].value, 1.0e-4f * std::max (1.0f, std::abs (wanted[i].value)))
+                << library.name << ": " << wanted[i].id;
+        EXPECT_FALSE (processor.loadedPresetChanged()) << library.name;
+    }
 }

@@ -235,11 +235,12 @@ TEST_F (RenderCli, TakesLibraryAndUserPresetsAndListsThemAll)
 
     const auto listed = run ({ "--list-presets", "--preset-folder", dir.getFullPathName() });
     EXPECT_EQ (listed.exitCode, 0);
-    EXPECT_TRUE (listed.output.contains ("Factory\tClassic Concert Hall\tfactory\n"));
-    EXPECT_TRUE (listed.output.contains ("Rooms\tTiny Booth\tuser\n"));
+    const auto lines = listed.output.removeCharacters ("\r"); // Windows ends lines with CR LF
+    EXPECT_TRUE (lines.contains ("Factory\tClassic Concert Hall\tfactory\n"));
+    EXPECT_TRUE (lines.contains ("Rooms\tTiny Booth\tuser\n"));
     for (const auto& preset : libraryPresets())
-        EXPECT_TRUE (listed.output.contains (juce::String (preset.category) + "\t" + preset.name + "\tlibrary\n")) << preset.name;
-    EXPECT_TRUE (listed.output.contains ("broken.orielpreset': unknown format version"));
+        EXPECT_TRUE (lines.contains (juce::String (preset.category) + "\t" + preset.name + "\tlibrary\n")) << preset.name;
+    EXPECT_TRUE (lines.contains ("broken.orielpreset': unknown format version"));
 
     const auto out = file ("booth.wav");
     const auto rendered = run ({ "--report", "--layout", "7.1.4", "--preset", "tiny booth", "--preset-folder", dir.getFullPathName(),

@@ -9,7 +9,8 @@ namespace
 constexpr int blockSize = 512;
 
 // Engine channel i of 7.1.4 is host channel engineOrder[i], as the processor reorders it.
-constexpr int engineOrder[maxEngineChannels] = { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
+constexpr int numChannels = 12;
+constexpr int engineOrder[numChannels] = { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
 
 // The renderer's tail: room for the longest zone to die away.
 double tailSeconds (const EngineSettings& settings)
@@ -29,17 +30,17 @@ ImpulseReport engineImpulseReport (const EngineSettings& settings, double sample
     engine.setSettings (settings);
 
     const int length = 1 + (int) std::lround (tailSeconds (settings) * sampleRate);
-    juce::AudioBuffer<float> audio (maxEngineChannels, length);
+    juce::AudioBuffer<float> audio (numChannels, length);
     audio.clear();
-    for (int ch = 0; ch < maxEngineChannels; ++ch)
+    for (int ch = 0; ch < numChannels; ++ch)
         audio.setSample (ch, 0, 1.0f);
 
     for (int start = 0; start < length; start += blockSize)
     {
-        float* channels[maxEngineChannels];
-        for (int i = 0; i < maxEngineChannels; ++i)
+        float* channels[numChannels];
+        for (int i = 0; i < numChannels; ++i)
             channels[i] = audio.getWritePointer (engineOrder[i], start);
-        engine.processBlock (channels, maxEngineChannels, std::min (blockSize, length - start));
+        engine.processBlock (channels, numChannels, std::min (blockSize, length - start), OutputLayout::surround7_1_4);
     }
 
     auto report = ImpulseReport::measure (audio, layout, sampleRate);

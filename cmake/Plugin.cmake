@@ -64,10 +64,20 @@ target_link_libraries(HalvornOrielVault
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The shared code compiles the framework's modules too: the project's own warnings go to its own
+# sources alone, and the framework's headers are system headers, warned about by their makers.
+get_target_property(hov_shared_sources HalvornOrielVault SOURCES)
+list(FILTER hov_shared_sources INCLUDE REGEX "^(${CMAKE_CURRENT_SOURCE_DIR}/)?source/")
+set_property(SOURCE ${hov_shared_sources} APPEND PROPERTY COMPILE_OPTIONS
+    $<TARGET_PROPERTY:hov_own_warnings,INTERFACE_COMPILE_OPTIONS>)
+target_include_directories(HalvornOrielVault SYSTEM PUBLIC
+    ${JUCE_MODULES_DIR}
+    ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+
 # Lets tests and tools see the module headers of the shared code without re-linking the
 # module sources (which would compile them a second time).
 function(hov_link_shared_code target)
-    target_link_libraries(${target} PRIVATE HalvornOrielVault)
+    target_link_libraries(${target} PRIVATE HalvornOrielVault hov_own_warnings)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:HalvornOrielVault,INCLUDE_DIRECTORIES>)
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "LinkedChanges.h"
 
+#include "ExactlyEqual.h"
 #include "FactoryPresets.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ struct LinkedChanges::Parameter : juce::AudioProcessorValueTreeState::Listener
 
     void parameterChanged (const juce::String&, float newValue) override
     {
-        const bool isWriteBack = owner.writingBackIndex.load() == index && newValue == owner.writingBackRaw.load();
+        const bool isWriteBack = owner.writingBackIndex.load() == index && exactlyEqual (newValue, owner.writingBackRaw.load());
         if (! isWriteBack)
             ownMoves.fetch_add (1);
         owner.changeCount.fetch_add (1);
@@ -214,7 +215,7 @@ void LinkedChanges::retireWrittenValues()
         if (p != nullptr)
         {
             const float pending = p->pendingNormalised.load();
-            if (isPending (pending) && p->raw.load() == p->rawAfterWrite (pending))
+            if (isPending (pending) && exactlyEqual (p->raw.load(), p->rawAfterWrite (pending)))
                 setPending (*p, none);
         }
 }
@@ -256,7 +257,7 @@ void LinkedChanges::writeBack()
             continue;
         const float pending = p->pendingNormalised.load();
         const bool movedSinceLastStep = p->ownMoves.load() != p->ownMovesSeen.load();
-        if (! isPending (pending) || movedSinceLastStep || p->raw.load() == p->rawAfterWrite (pending))
+        if (! isPending (pending) || movedSinceLastStep || exactlyEqual (p->raw.load(), p->rawAfterWrite (pending)))
             continue;
 
         writingBackRaw.store (p->rawAfterWrite (pending));

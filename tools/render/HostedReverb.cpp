@@ -1,5 +1,6 @@
 #include "HostedReverb.h"
 
+#include "ExactlyEqual.h"
 #include "NumberText.h"
 #include "ThreadCpuTime.h"
 
@@ -140,7 +141,7 @@ juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex)
     const auto names = choiceTexts (*preset);
     int index = names.indexOf (nameOrIndex.trim(), true);
     double number = 0.0;
-    if (index < 0 && numbertext::parse (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
+    if (index < 0 && numbertext::parse (nameOrIndex, number) && exactlyEqual (number, std::floor (number)) && number >= 0 && number < names.size())
         index = (int) number;
     if (index < 0)
         return "unknown preset '" + nameOrIndex + "'; the presets are: \"" + names.joinIntoString ("\", \"") + "\"";

@@ -96,3 +96,11 @@ if(WIN32)
     find_package(JPEG REQUIRED)
     target_link_libraries(HalvornOrielVault PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 endif()
+
+# The module exports its VST3 entry points only (Windows exports just the framework's marked
+# entry points already): the engine, the fonts and the library instantiations stay inside it.
+if(UNIX AND NOT APPLE)
+    set(HOV_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map)
+    target_link_options(HalvornOrielVault_VST3 PRIVATE "LINKER:--version-script=${HOV_EXPORTS_MAP}")
+    set_property(TARGET HalvornOrielVault_VST3 APPEND PROPERTY LINK_DEPENDS ${HOV_EXPORTS_MAP})
+endif()

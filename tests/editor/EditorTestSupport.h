@@ -86,9 +86,13 @@ public:
     juce::Rectangle<float> shown (juce::Component& c) { return getLocalArea (&c, c.getLocalBounds().toFloat()); }
 
     // The wrapper's answer to a host that sets the frame to the size it was asked for.
-    void takeSizeBackFromHost()
+    void takeSizeBackFromHost() { hostSetsSize (window().getWidth(), window().getHeight()); }
+
+    // What the wrapper does when the host sets its frame's size: the frame takes it, and the
+    // editor is given the frame's area in its own (transformed) units.
+    void hostSetsSize (int width, int height)
     {
-        setSize (window().getWidth(), window().getHeight());
+        setSize (width, height);
         editor.setBounds (editor.getLocalArea (this, getLocalBounds()).withPosition (0, 0));
     }
 

@@ -68,11 +68,22 @@ target_link_libraries(HalvornOrielVault
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The project's own warnings reach the framework's headers, which are its makers' to keep clean:
+# for the project's sources they are system headers (GCC then ignores the plain -I of the same
+# folder). The shared code compiles the framework's modules too, which are left as they are.
+set(HOV_FRAMEWORK_HEADERS ${JUCE_MODULES_DIR} ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+get_target_property(hov_shared_sources HalvornOrielVault SOURCES)
+list(FILTER hov_shared_sources INCLUDE REGEX "^(${CMAKE_CURRENT_SOURCE_DIR}/)?source/")
+list(TRANSFORM HOV_FRAMEWORK_HEADERS PREPEND -isystem OUTPUT_VARIABLE hov_framework_as_system)
+set_property(SOURCE ${hov_shared_sources} APPEND PROPERTY COMPILE_OPTIONS
+    $<TARGET_PROPERTY:hov_own_warnings,INTERFACE_COMPILE_OPTIONS> ${hov_framework_as_system})
+
 # Lets tests and tools see the module headers of the shared code without re-linking the
 # module sources (which would compile them a second time).
 function(hov_link_shared_code target)
-    target_link_libraries(${target} PRIVATE HalvornOrielVault)
+    target_link_libraries(${target} PRIVATE HalvornOrielVault hov_own_warnings)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:HalvornOrielVault,INCLUDE_DIRECTORIES>)
+    target_include_directories(${target} SYSTEM PRIVATE ${HOV_FRAMEWORK_HEADERS})
 endfunction()
 
 # What a VST3 host is given to load the built plug-in: the bundle folder, except on Windows, where
@@ -89,4 +100,12 @@ if(WIN32)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
     target_link_libraries(HalvornOrielVault PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+endif()
+
+# The module exports its VST3 entry points only (Windows exports just the framework's marked
+# entry points already): the engine, the fonts and the library instantiations stay inside it.
+if(UNIX AND NOT APPLE)
+    set(HOV_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map)
+    target_link_options(HalvornOrielVault_VST3 PRIVATE "LINKER:--version-script=${HOV_EXPORTS_MAP}")
+    set_property(TARGET HalvornOrielVault_VST3 APPEND PROPERTY LINK_DEPENDS ${HOV_EXPORTS_MAP})
 endif()

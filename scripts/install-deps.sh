@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ binutils pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev
     xvfb xauth

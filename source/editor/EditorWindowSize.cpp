@@ -16,6 +16,13 @@ void HalvornOrielVaultEditor::wireWindowSize()
         showScale (userScale, true);
     };
     resizeGrip.onDragEnd = [this] { rememberChosenScale(); };
+
+    defaultScaleWrite.call = [this] { rememberChosenScale(); };
+}
+
+juce::Point<int> HalvornOrielVaultEditor::designedSize() const noexcept
+{
+    return expanded ? juce::Point<int> (detailWidth, detailHeight) : juce::Point<int> (compactWidth, compactHeight);
 }
 
 void HalvornOrielVaultEditor::showScale (float scale, bool userAsked)
@@ -26,6 +33,58 @@ void HalvornOrielVaultEditor::showScale (float scale, bool userAsked)
     // The framework's host-scale transform carries the whole factor, so the layout and painting
     // stay at the designed size and the host's wrapper sizes its frame from the transformed bounds.
     juce::AudioProcessorEditor::setScaleFactor (hostDisplayScale * displayedScale);
+    updateHostFrameLimits();
+}
+
+void HalvornOrielVaultEditor::updateHostFrameLimits()
+{
+    // The framework's wrapper measures a size the host proposes through the window's transform, so
+    // the limits are in the window's own units: the designed width times the limit over the shown
+    // scale (the host's scale is in the transform on both sides), rounded inwards. The heights
+    // follow from the widths through the aspect, rounded outwards, so they never bind first and
+    // cost the width a unit of rounding.
+    const auto designed = designedSize().toFloat();
+    const auto aspect = designed.x / designed.y;
+    constexpr float roundingSlack = 1.0e-3f;
+    const auto minimumWidth = std::ceil (designed.x * windowscale::smallest / displayedScale - roundingSlack);
+    const auto maximumWidth = std::floor (designed.x * windowscale::largest / displayedScale + roundingSlack);
+    hostFrameLimits.setSizeLimits ((int) minimumWidth, (int) std::floor (minimumWidth / aspect + roundingSlack),
+                                   (int) maximumWidth, (int) std::ceil (maximumWidth / aspect - roundingSlack));
+    hostFrameLimits.setFixedAspectRatio ((double) designed.x / (double) designed.y);
+}
+
+bool HalvornOrielVaultEditor::followHostFrame()
+{
+    const auto designed = designedSize();
+    const auto offBy = juce::Point<int> (getWidth(), getHeight()) - designed;
+    if (offBy == juce::Point<int>())
+        return false;
+
+    // A host that hands the scaled window's size back rounds it through the scale; a pixel off the
+    // designed size is that rounding, not a new size, and the layout keeps its designed size.
+    if (isTransformed() && std::abs (offBy.x) <= 1 && std::abs (offBy.y) <= 1)
+    {
+        setSize (designed.x, designed.y);
+        return true;
+    }
+
+    // Without a frame around it (a host-less driver) the window is laid out at the size it is given.
+    const auto* frame = getParentComponent();
+    if (frame == nullptr)
+        return false;
+
+    // The frame's own pixels, not the window's rounded units, say how large it now is. The smaller
+    // of the two factors keeps the aspect and the whole window inside the frame.
+    const auto designedInFrame = designed.toFloat() * hostDisplayScale;
+    const auto factor = juce::jmin ((float) frame->getWidth() / designedInFrame.x,
+                                    (float) frame->getHeight() / designedInFrame.y);
+
+    setSize (designed.x, designed.y);
+    userScale = windowscale::limited (factor);
+    showScale (userScale, true);
+    processor.uiScale = userScale;
+    defaultScaleWrite.startTimer (frameSettleMs);
+    return true;
 }
 
 void HalvornOrielVaultEditor::chooseScale (float scale)

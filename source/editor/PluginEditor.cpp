@@ -104,16 +104,15 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
     wireWindowSize();
     describeForScreenReaders();
 
-    // The window is sized by its own SIZE menu and corner, not by the host's frame, which only
-    // follows: the host sees a fixed size that changes when the user picks another.
-    setResizable (false, false);
-
     // A project's own size, else the machine's default for new windows.
     userScale = windowscale::limited (processor.uiScale.value_or (windowscale::readDefaultScale (scaleSettingsFile)));
     processor.uiScale = userScale;
     showScale (userScale, false);
 
     setExpanded (processor.uiExpanded);
+
+    // Sized by its SIZE menu and corner, and by the host's frame within the limits.
+    setConstrainer (&hostFrameLimits);
     setOpaque (true);
     startTimer (refreshIntervalMs);
 }
@@ -121,6 +120,11 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
 HalvornOrielVaultEditor::~HalvornOrielVaultEditor()
 {
     stopTimer();
+    if (defaultScaleWrite.isTimerRunning())
+    {
+        defaultScaleWrite.stopTimer();
+        rememberChosenScale();
+    }
     setLookAndFeel (nullptr);
 }
 
@@ -300,6 +304,7 @@ void HalvornOrielVaultEditor::setExpanded (bool shouldExpand)
 
     // The chosen size carries over; a view that grows past the screen is shown smaller.
     userAskedForSize = false;
+    updateHostFrameLimits();
     fitToScreen();
 
     layoutZoneControls();
@@ -333,16 +338,8 @@ void HalvornOrielVaultEditor::layoutZoneControls()
 
 void HalvornOrielVaultEditor::resized()
 {
-    // A host that hands the scaled window's size back rounds it through the scale; a pixel off the
-    // designed size is that rounding, not a new size, and the layout keeps its designed size.
-    const auto designed = expanded ? juce::Point<int> (detailWidth, detailHeight)
-                                   : juce::Point<int> (compactWidth, compactHeight);
-    const auto offBy = juce::Point<int> (getWidth(), getHeight()) - designed;
-    if (isTransformed() && offBy != juce::Point<int>() && std::abs (offBy.x) <= 1 && std::abs (offBy.y) <= 1)
-    {
-        setSize (designed.x, designed.y);
+    if (followHostFrame())
         return;
-    }
 
     const int H = getHeight();
     const int cw = contentWidth();

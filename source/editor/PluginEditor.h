@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
     float chosenScale() const noexcept { return userScale; }
     float shownScale() const noexcept { return displayedScale; }
     float hostScale() const noexcept { return hostDisplayScale; }
+    // The size the current view is laid out and painted at, before any scale.
+    juce::Point<int> designedSize() const noexcept;
     // The user picked a size (menu or corner): shown as asked, even beyond the screen, and remembered.
     void chooseScale (float scale);
     // The host's display scale (VST3 content scale), called by the framework's wrapper.
@@ -179,6 +182,13 @@ private:
     // Keeps the chosen scale in the project and as the default for new windows.
     void rememberChosenScale();
     void wireWindowSize();
+    // The window was given a size other than its designed one. A pixel off is the host rounding the
+    // scaled size; inside a frame (the host's), any other size picks the scale at which the window
+    // fills the frame, aspect kept, as the user's choice. True when the size was taken over.
+    bool followHostFrame();
+    // Tells the host's frame which sizes it may take: 75 to 200 % of the designed size times the
+    // host's scale, in the designed aspect.
+    void updateHostFrameLimits();
     void describeForScreenReaders();
 
     const juce::File scaleSettingsFile;
@@ -188,6 +198,23 @@ private:
     float scaleAtDragStart = 1.0f;
     // The shown size is the user's own pick, so no fit to the screen shrinks it.
     bool userAskedForSize = false;
+
+    // In the window's own units, which the framework's wrapper checks a host's frame size against.
+    juce::ComponentBoundsConstrainer hostFrameLimits;
+
+    // A host's frame moves in many small steps: the default for new windows is written once it
+    // has stood still a moment, not at every step.
+    struct DeferredCall : juce::Timer
+    {
+        std::function<void()> call;
+        void timerCallback() override
+        {
+            stopTimer();
+            call();
+        }
+    };
+    DeferredCall defaultScaleWrite;
+    static constexpr int frameSettleMs = 400;
 
     // The controls only detail mode shows, besides the zone knobs.
     std::array<juce::Component*, 11> detailControls() noexcept;

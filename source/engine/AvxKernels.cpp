@@ -17,6 +17,16 @@ namespace avx
 namespace
 {
 
+// True when a and b are the same number: exact on purpose. This file keeps its own copy, since
+// nothing it compiles may be shared with code built without AVX2.
+inline bool exactlyEqual (double a, double b) noexcept
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+    return a == b;
+#pragma GCC diagnostic pop
+}
+
 inline __m256d widen (__m128 x) noexcept { return _mm256_cvtps_pd (x); }
 inline __m128 loadTwo (const float* p) noexcept { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); }
 inline __m256d addWhereNegative (__m256d x, __m256d add) noexcept
@@ -375,7 +385,7 @@ void readMovingDelay (const MovingDelay& line, const double* delays, int n, doub
             p += size;
         const int i = static_cast<int> (p);
         const double t = p - static_cast<double> (i);
-        if (delay != line.target && d >= 3.0)
+        if (! exactlyEqual (delay, line.target) && d >= 3.0)
         {
             const double xm1 = buffer[(i - 1) & mask], x0 = buffer[i & mask], x1 = buffer[(i + 1) & mask], x2 = buffer[(i + 2) & mask];
             const double c1 = x1 - xm1 * (1.0 / 3.0) - x0 * 0.5 - x2 * (1.0 / 6.0);

@@ -1,5 +1,7 @@
 #include "ClarityGuard.h"
 
+#include "ExactlyEqual.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,7 +49,7 @@ void ClarityGuard::endChunk (const EngineSettings& settings, int numSamples, dou
     switchFade.advance (numSamples);
     const double d = numSamples > 0 && sampleRate > 0.0 ? numSamples / sampleRate : 0.01;
     // The smoothing depends on the chunk's duration alone: worked out again when it changes.
-    if (d != chunkSeconds)
+    if (! exactlyEqual (d, chunkSeconds))
     {
         chunkSeconds = d;
         chunkEnergyWeight = 1.0 - std::exp (-4.0 * d);
@@ -77,7 +79,7 @@ void ClarityGuard::endChunk (const EngineSettings& settings, int numSamples, dou
 
 float ClarityGuard::guardGainDb() const noexcept
 {
-    if (guardGain == 1.0)
+    if (exactlyEqual (guardGain, 1.0))
         return 0.0f; // what the logarithm gives, without it
     return guardGain > 1e-12 ? static_cast<float> (20.0 * std::log10 (guardGain)) : -240.0f;
 }

@@ -2,6 +2,7 @@
 
 #include "DoublePair.h"
 #include "DspPrimitives.h"
+#include "ExactlyEqual.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ struct DelayGlide
         if (std::fabs (target - eased) <= snapDistance)
             eased = target;
         value += safeClamp ((eased - value) * coefficient, -maxStep, maxStep);
-        if (eased == target && std::fabs (target - value) <= snapDistance)
+        if (exactlyEqual (eased, target) && std::fabs (target - value) <= snapDistance)
             value = target;
     }
 };

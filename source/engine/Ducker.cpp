@@ -1,6 +1,7 @@
 #include "Ducker.h"
 
 #include "DspPrimitives.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 
@@ -26,7 +27,8 @@ void Ducker::beginChunk (const EngineSettings& settings, double sampleRate)
 {
     on = settings.duckerOn;
     // The levels are worked out again only when the settings behind them change.
-    if (settings.duckerThreshold == chunkThreshold && settings.duckerDepth == chunkDepth && sampleRate == chunkRate)
+    if (exactlyEqual (settings.duckerThreshold, chunkThreshold) && exactlyEqual (settings.duckerDepth, chunkDepth)
+        && exactlyEqual (sampleRate, chunkRate))
         return;
     chunkThreshold = settings.duckerThreshold;
     chunkDepth = settings.duckerDepth;

@@ -2,6 +2,7 @@
 
 #include "DelayGlide.h"
 #include "DspPrimitives.h"
+#include "ExactlyEqual.h"
 #include "Layout.h"
 
 #include <array>
@@ -53,7 +54,7 @@ public:
 
     const ReflectionTap& getTap (int channel, int tap) const noexcept { return channels[static_cast<size_t> (channel)].taps[static_cast<size_t> (tap)]; }
     float getBuiltRoomSize() const noexcept { return builtRoomSize; }
-    bool isGliding() const noexcept { return roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget; }
+    bool isGliding() const noexcept { return ! exactlyEqual (roomScaleHeard, roomScaleTarget) || ! exactlyEqual (roomScaleEased, roomScaleTarget); }
 
     static constexpr double maxTapRate = 0.1; // samples per sample while the taps glide
     int getRingSize (int channel) const noexcept { return channels[static_cast<size_t> (channel)].ring.size(); }

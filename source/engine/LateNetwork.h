@@ -5,6 +5,7 @@
 #include "DoublePair.h"
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
+#include "ExactlyEqual.h"
 #include "LinearRamp.h"
 
 #include <array>
@@ -37,7 +38,7 @@ public:
         int settledFrom;
     };
     void process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan = nullptr) noexcept;
-    bool lengthsMoving() const noexcept { return roomScaleHeard != roomScaleTarget || roomScaleEased != roomScaleTarget; }
+    bool lengthsMoving() const noexcept { return ! exactlyEqual (roomScaleHeard, roomScaleTarget) || ! exactlyEqual (roomScaleEased, roomScaleTarget); }
     GlideLane roomGlide() noexcept { return { &lengthGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
     void reset() noexcept;
 

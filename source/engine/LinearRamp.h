@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExactlyEqual.h"
+
 #include <algorithm>
 
 // A value that moves to a new target in a straight line over a fixed number of samples, so a
@@ -26,7 +28,7 @@ public:
             jumpTo (value);
             return;
         }
-        if (value == target)
+        if (exactlyEqual (value, target))
             return;
         const double from = current();
         target = value;

@@ -3,6 +3,7 @@
 #include "AvxKernels.h"
 #include "DelayGlide.h"
 #include "DspPrimitives.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ public:
     {
         glide.step (easedDelay, currentDelay, targetDelay);
         ring.push (flushTiny (x, delayMemoryFloor));
-        if (currentDelay != targetDelay && ! ring.empty())
+        if (! exactlyEqual (currentDelay, targetDelay) && ! ring.empty())
             return readMoving (ring.data(), ring.getMask(), static_cast<double> (ring.size()), ring.getWritePosition(), currentDelay);
         return ring.read (currentDelay);
     }
@@ -59,7 +60,7 @@ public:
             run<true> (input, n, sink);
     }
 
-    bool isSettled() const noexcept { return currentDelay == targetDelay && easedDelay == targetDelay; }
+    bool isSettled() const noexcept { return exactlyEqual (currentDelay, targetDelay) && exactlyEqual (easedDelay, targetDelay); }
 
     // The glide and its state, so that the engine can step several lines' glides side by side
     // over a chunk and hand each line its delays through processPlanned.
@@ -82,7 +83,7 @@ public:
         {
             buffer[position] = flushTiny (input[j], delayMemoryFloor);
             position = (position + 1) & mask;
-            sink (j, delays[j] != targetDelay ? readMoving (buffer, mask, size, position, delays[j])
+            sink (j, ! exactlyEqual (delays[j], targetDelay) ? readMoving (buffer, mask, size, position, delays[j])
                                               : readStanding (buffer, mask, size, position, safeClamp (delays[j], 1.0, size - 2.0)));
         }
         ring.setWritePosition (position);
@@ -152,7 +153,7 @@ private:
             {
                 glide.step (easedDelay, delay, targetDelay);
                 clamped = safeClamp (delay, 1.0, size - 2.0);
-                if (delay != targetDelay)
+                if (! exactlyEqual (delay, targetDelay))
                 {
                     sink (j, readMoving (buffer, mask, size, position, delay));
                     continue;

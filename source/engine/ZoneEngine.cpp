@@ -1,6 +1,7 @@
 #include "ZoneEngine.h"
 
 #include "AvxKernels.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -146,7 +147,7 @@ void ZoneEngine::buildProcessingLists (int channelsToProcess)
         activeList[static_cast<size_t> (activeCount++)] = c;
         const auto z = static_cast<size_t> (channelZone[i]);
         ++zoneProcessedActiveCount[z];
-        if (zoneWeights[z][i] != 0.0f)
+        if (! exactlyEqual (zoneWeights[z][i], 0.0f))
             zoneInputList[z][static_cast<size_t> (zoneInputCount[z]++)] = c;
     }
 }
@@ -506,7 +507,7 @@ void ZoneEngine::planGlides (float* const* io, int n) noexcept
                 auto& lane = lanes[k];
                 lane.glide->step (*lane.eased, *lane.value, lane.target);
                 plans[k][j] = *lane.value;
-                if (settledFrom[k] == n && *lane.value == lane.target && *lane.eased == lane.target)
+                if (settledFrom[k] == n && exactlyEqual (*lane.value, lane.target) && exactlyEqual (*lane.eased, lane.target))
                     settledFrom[k] = j;
             }
     }
@@ -540,7 +541,7 @@ void ZoneEngine::fadeToBypass (float* const* io, float* const* dry, int n) noexc
 void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double mix, double dryGain, double trimGain)
 {
     const bool lfeFades = glides.lfeGain.isGliding();
-    const bool lfePassesDry = glides.lfeGain.getTarget() == 1.0;
+    const bool lfePassesDry = exactlyEqual (glides.lfeGain.getTarget(), 1.0);
     const bool gliding = glides.mix.isGliding() || glides.trimGain.isGliding();
 
     // While the mix or the trim glides, every channel takes the same values sample by sample.
@@ -667,7 +668,7 @@ void ZoneEngine::applyBinauralPreview (float* const* io, int n)
         binaural.process (io, processedChannels, n, left, right);
 
         // After a switch the mix moves sample by sample, from where the last chunk left it.
-        const bool moving = binauralSwitched && chunkStartMix != binauralMix;
+        const bool moving = binauralSwitched && ! exactlyEqual (chunkStartMix, binauralMix);
         const double perSample = (binauralMix - chunkStartMix) / n;
         const auto m = static_cast<float> (binauralMix);
         const float keep = 1.0f - m;

@@ -1,5 +1,7 @@
 #include "ZoneMix.h"
 
+#include "ExactlyEqual.h"
+
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate)
 {
     ZoneTone tone;
@@ -63,7 +65,7 @@ void ToneGlide::advance (int n) noexcept
 void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept
 {
     mix.moveTo (safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0), samples);
-    if (! (settings.outputTrim == trimDecibels))
+    if (! exactlyEqual (settings.outputTrim, trimDecibels))
     {
         trimDecibels = settings.outputTrim;
         trimLinear = decibelsToGain (safeClamp (static_cast<double> (settings.outputTrim), -36.0, 36.0));

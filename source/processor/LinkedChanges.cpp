@@ -1,14 +1,15 @@
 #include "LinkedChanges.h"
 
+#include "ExactlyEqual.h"
+
 #include <cmath>
-#include <functional>
 #include <thread>
 
 namespace
 {
 // Exact, on purpose: the host's wrapper compares values this way to decide whether a value it
 // delivers is a change at all.
-bool sameValue (float a, float b) { return std::equal_to<float>() (a, b); }
+bool sameValue (float a, float b) { return exactlyEqual (a, b); }
 
 // The values the rules gave one parameter lately, each with the block in which it stopped being
 // heard: what the host may still send back as an echo of a write-back.

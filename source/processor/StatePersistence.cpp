@@ -1,3 +1,4 @@
+#include "ExactlyEqual.h"
 #include "GuardedXml.h"
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
@@ -97,7 +98,7 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
     state.setProperty (uiExpandedAttribute, uiExpanded, nullptr);
     // Written only when it says something: a state without it opens at 100 %, so an instance at
     // 100 % (or never shown) saves exactly what older versions saved.
-    if (uiScale.has_value() && *uiScale != 1.0f)
+    if (uiScale.has_value() && ! exactlyEqual (*uiScale, 1.0f))
         state.setProperty (uiScaleAttribute, (double) *uiScale, nullptr);
 
     if (auto xml = state.createXml())

@@ -1,6 +1,7 @@
 #include "BarMeter.h"
 
 #include "Accessibility.h"
+#include "ExactlyEqual.h"
 #include "LookAndFeel.h"
 #include "Palette.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<juce::AccessibilityHandler> BarMeter::createAccessibilityHandler
 float BarMeter::proportionOf (float v) const
 {
     const auto span = maximum - minimum;
-    if (span == 0.0f)
+    if (exactlyEqual (span, 0.0f))
         return 0.0f;
 
     return juce::jlimit (0.0f, 1.0f, (v - minimum) / span);

@@ -1,5 +1,7 @@
 #include "KnobFace.h"
 
+#include "ExactlyEqual.h"
+
 #include <cmath>
 
 namespace hvui
@@ -39,8 +41,8 @@ double hueDegreesOf (juce::Colour c)
         return 0.0;
 
     double h;
-    if (hi == r)      h = (g - b) / range;
-    else if (hi == g) h = 2.0 + (b - r) / range;
+    if (exactlyEqual (hi, r))      h = (g - b) / range;
+    else if (exactlyEqual (hi, g)) h = 2.0 + (b - r) / range;
     else              h = 4.0 + (r - g) / range;
 
     h *= 60.0;

@@ -27,7 +27,7 @@ public:
     using juce::ComponentPeer::ComponentPeer;
 
     void* getNativeHandle() const override { return const_cast<HeadlessPeer*> (this); }
-    void setVisible (bool) override {}
+    void setVisible (bool shouldBeVisible) override { visible = shouldBeVisible; }
     void setTitle (const juce::String&) override {}
     void setBounds (const juce::Rectangle<int>& b, bool) override { bounds = b; }
     juce::Rectangle<int> getBounds() const override { return bounds; }
@@ -37,6 +37,10 @@ public:
     using juce::ComponentPeer::globalToLocal;
     void setMinimised (bool) override {}
     bool isMinimised() const override { return false; }
+#if JUCE_MAJOR_VERSION >= 8
+    // Declared by the framework from version 8 on.
+    bool isShowing() const override { return visible; }
+#endif
     void setFullScreen (bool) override {}
     bool isFullScreen() const override { return false; }
     void setIcon (const juce::Image&) override {}
@@ -56,6 +60,7 @@ public:
 
 private:
     juce::Rectangle<int> bounds;
+    bool visible = false;
 };
 
 // Stands in for the host's plug-in frame: it holds the editor and measures it through the
@@ -81,9 +86,13 @@ public:
     juce::Rectangle<float> shown (juce::Component& c) { return getLocalArea (&c, c.getLocalBounds().toFloat()); }
 
     // The wrapper's answer to a host that sets the frame to the size it was asked for.
-    void takeSizeBackFromHost()
+    void takeSizeBackFromHost() { hostSetsSize (window().getWidth(), window().getHeight()); }
+
+    // What the wrapper does when the host sets its frame's size: the frame takes it, and the
+    // editor is given the frame's area in its own (transformed) units.
+    void hostSetsSize (int width, int height)
     {
-        setSize (window().getWidth(), window().getHeight());
+        setSize (width, height);
         editor.setBounds (editor.getLocalArea (this, getLocalBounds()).withPosition (0, 0));
     }
 

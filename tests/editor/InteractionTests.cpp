@@ -1,6 +1,7 @@
 // Zone selection, the top bar's A, B, COPY and DETAIL, and RESET METERS, driven by clicks.
 
 #include "EditorTestSupport.h"
+#include "ExactlyEqual.h"
 
 TEST_F (EditorFixture, CompactClickOnRearOpensDetailWithTheRearKnobs)
 {
@@ -32,7 +33,7 @@ TEST_F (EditorFixture, CompactClickOnRearOpensDetailWithTheRearKnobs)
 
     const auto headings = e.sectionHeadings();
     const auto title = std::find_if (headings.begin(), headings.end(),
-                                     [] (const SectionHeading& h) { return h.area.getY() == 352.0f && h.area.getX() == 262.0f; });
+                                     [] (const SectionHeading& h) { return exactlyEqual (h.area.getY(), 352.0f) && exactlyEqual (h.area.getX(), 262.0f); });
     ASSERT_NE (title, headings.end());
     EXPECT_EQ (title->text.toUpperCase(), "ZONE  " + editortest::dot + "  REAR  " + editortest::dot + "  LRS "
                                               + editortest::dot + " RRS");

@@ -313,7 +313,7 @@ TEST_F (EditorFixture, ChildrenStackInConstructionOrder)
     EXPECT_EQ (e.topBar.rightSlot, &e.bypassToggle);
     EXPECT_EQ (&e.getLookAndFeel(), &e.lookAndFeel);
     EXPECT_TRUE (e.isOpaque());
-    EXPECT_FALSE (e.isResizable());
+    EXPECT_TRUE (e.isResizable());
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (e.getTimerInterval(), 50);
 }

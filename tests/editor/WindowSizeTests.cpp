@@ -221,6 +221,97 @@ TEST_F (EditorFixture, CornerDragScalesContinuouslyAndSnapsNearTheListedSteps)
     EXPECT_FLOAT_EQ (hvui::ResizeGrip::factorFor ({ -5000, -5000 }, window), 0.0f);
 }
 
+// The host's frame, handed on as the framework's wrapper does: its size becomes the chosen scale,
+// with the whole window inside the frame in its designed aspect, 75 to 200 % times the host's
+// scale. The limits the wrapper checks a host's proposal against say the same.
+TEST_F (EditorFixture, HostFrameSizeBecomesTheChosenScaleAspectKeptWithinTheLimits)
+{
+    struct Case
+    {
+        const char* what;
+        float hostScale;
+        bool expanded;
+        int frameWidth, frameHeight;
+        float scale;
+    };
+    const Case cases[] {
+        { "150 %", 1.0f, false, 1590, 684, 1.5f },
+        { "too wide: the height decides", 1.0f, false, 1590, 600, 600.0f / 456.0f },
+        { "too tall: the width decides", 1.0f, true, 1400, 1200, 1400.0f / 1320.0f },
+        { "beyond 200 %", 1.0f, false, 4000, 2000, 2.0f },
+        { "below 75 %", 1.0f, false, 400, 200, 0.75f },
+        { "150 % on a host scale of 1.5", 1.5f, false, 2385, 1026, 1.5f },
+        { "75 % on a host scale of 1.5", 1.5f, true, 1485, 952, 0.75f },
+        { "below 75 % on a host scale of 2", 2.0f, false, 1060, 456, 0.75f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        {
+            auto& e = open (c.expanded);
+            e.setScaleFactor (c.hostScale);
+            HostFrame frame (e);
+            frame.hostSetsSize (c.frameWidth, c.frameHeight);
+
+            EXPECT_NEAR (e.chosenScale(), c.scale, 1.0e-4f);
+            EXPECT_NEAR (e.shownScale(), c.scale, 1.0e-4f);
+            EXPECT_NEAR (*processor.uiScale, c.scale, 1.0e-4f);
+            const auto designed = e.designedSize();
+            EXPECT_EQ (juce::Point<int> (e.getWidth(), e.getHeight()), designed);
+
+            // Drawn uniformly scaled; inside the frame and filling one side where the frame is
+            // within the limits.
+            const auto window = frame.window();
+            const auto factor = c.hostScale * c.scale;
+            EXPECT_NEAR (window.getWidth(), designed.x * factor, 1.0f);
+            EXPECT_NEAR (window.getHeight(), designed.y * factor, 1.0f);
+            if (c.scale > windowscale::smallest && c.scale < windowscale::largest)
+            {
+                EXPECT_LE (window.getWidth(), c.frameWidth);
+                EXPECT_LE (window.getHeight(), c.frameHeight);
+                EXPECT_TRUE (window.getWidth() >= c.frameWidth - 1 || window.getHeight() >= c.frameHeight - 1)
+                    << window.toString();
+            }
+
+            // The limits, measured in the frame's pixels.
+            const auto* limits = e.getConstrainer();
+            ASSERT_NE (limits, nullptr);
+            EXPECT_TRUE (e.isResizable());
+            const auto toFrame = c.hostScale * e.shownScale();
+            EXPECT_NEAR (limits->getMinimumWidth() * toFrame, designed.x * windowscale::smallest * c.hostScale, toFrame);
+            EXPECT_NEAR (limits->getMinimumHeight() * toFrame, designed.y * windowscale::smallest * c.hostScale, toFrame);
+            EXPECT_NEAR (limits->getMaximumWidth() * toFrame, designed.x * windowscale::largest * c.hostScale, toFrame);
+            EXPECT_NEAR (limits->getMaximumHeight() * toFrame, designed.y * windowscale::largest * c.hostScale, toFrame);
+            EXPECT_DOUBLE_EQ (limits->getFixedAspectRatio(), (double) designed.x / (double) designed.y);
+        }
+        // Closed straight after the host's last step: the default for new windows is kept all the same.
+        editor.reset();
+        EXPECT_NEAR (windowscale::readDefaultScale (scaleSettings.getFile()), c.scale, 1.0e-4f);
+    }
+}
+
+// The default for new windows is written once the host's frame has stood still, not at every
+// step of its drag; the project has every step.
+TEST_F (EditorFixture, HostFrameDragIsRememberedOnceTheFrameSettles)
+{
+    auto& e = open (false);
+    HostFrame frame (e);
+    for (const int width : { 1100, 1200, 1300, 1378 })
+    {
+        frame.hostSetsSize (width, width * 456 / 1060);
+        EXPECT_NEAR (*processor.uiScale, (float) width / 1060.0f, 2.0e-3f);
+    }
+    EXPECT_FALSE (scaleSettings.getFile().existsAsFile());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    EXPECT_NEAR (windowscale::readDefaultScale (scaleSettings.getFile()), 1.3f, 2.0e-3f);
+
+    // A frame the host hands back at the size asked for changes nothing, rounding and all.
+    const auto chosen = e.chosenScale();
+    frame.takeSizeBackFromHost();
+    EXPECT_FLOAT_EQ (e.chosenScale(), chosen);
+}
+
 TEST_F (EditorFixture, SizeButtonSitsAfterCopyAndTheOtherPiecesStayPut)
 {
     auto& e = open (false);

@@ -113,7 +113,7 @@ TEST (ClarityGuard, DucksOnlySurroundAndHeight)
         const bool ducked = ch == 4 || ch == 5 || ch >= 8;
         bool same = true;
         for (int j = 0; j < 48000 && same; ++j)
-            same = a.channel (ch)[j] == b.channel (ch)[j];
+            same = exactlyEqual (a.channel (ch)[j], b.channel (ch)[j]);
         EXPECT_EQ (same, ! ducked) << "channel " << ch;
     }
 

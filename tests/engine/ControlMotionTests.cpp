@@ -1,5 +1,6 @@
 #include "DelayGlide.h"
 #include "EngineTestSupport.h"
+#include "ExactlyEqual.h"
 #include "FactoryPresets.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,8 @@ TEST (ControlMotion, GlidesEndOnExactlyTheSettledValues)
     fresh.processBlock (buffer.data(), channels, block);
 
     auto sameCoefficients = [] (const BiquadCoefficients& x, const BiquadCoefficients& y) {
-        return x.b0 == y.b0 && x.b1 == y.b1 && x.b2 == y.b2 && x.a1 == y.a1 && x.a2 == y.a2;
+        return exactlyEqual (x.b0, y.b0) && exactlyEqual (x.b1, y.b1) && exactlyEqual (x.b2, y.b2) && exactlyEqual (x.a1, y.a1)
+               && exactlyEqual (x.a2, y.a2);
     };
     for (int z = 0; z < numZones; ++z)
     {

@@ -48,7 +48,7 @@ TEST (EarlyReflections, RoomSizeLimitsAndRebuildThreshold)
     auto sameTaps = [] (const EarlyReflectionBank& a, const EarlyReflectionBank& b) {
         for (int c = 0; c < 8; ++c)
             for (int k = 0; k < 12; ++k)
-                if (a.getTap (c, k).delay != b.getTap (c, k).delay || a.getTap (c, k).gain != b.getTap (c, k).gain)
+                if (! exactlyEqual (a.getTap (c, k).delay, b.getTap (c, k).delay) || ! exactlyEqual (a.getTap (c, k).gain, b.getTap (c, k).gain))
                     return false;
         return true;
     };

@@ -16,7 +16,8 @@ double magnitudeAt (const BiquadCoefficients& c, double frequency, double sample
 
 bool isPassThrough (const BiquadCoefficients& c)
 {
-    return c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+    return exactlyEqual (c.b0, 1.0) && exactlyEqual (c.b1, 0.0) && exactlyEqual (c.b2, 0.0) && exactlyEqual (c.a1, 0.0)
+           && exactlyEqual (c.a2, 0.0);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExactlyEqual.h"
 #include "ZoneEngine.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ public:
     {
         for (const auto& ch : channels)
             for (int j = 0; j < guard; ++j)
-                if (ch[static_cast<size_t> (j)] != marker || ch[static_cast<size_t> (guard + length + j)] != marker)
+                if (! exactlyEqual (ch[static_cast<size_t> (j)], marker) || ! exactlyEqual (ch[static_cast<size_t> (guard + length + j)], marker))
                     return false;
         return true;
     }
@@ -86,7 +87,7 @@ public:
             for (int j = 0; j < length; ++j)
             {
                 const float x = channel (c)[j];
-                if (! std::isfinite (x) || (x != 0.0f && ! std::isnormal (x)))
+                if (! std::isfinite (x) || (! exactlyEqual (x, 0.0f) && ! std::isnormal (x)))
                     return false;
             }
         return true;

@@ -1,4 +1,5 @@
 #include "BusLayouts.h"
+#include "ExactlyEqual.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +194,7 @@ std::vector<Move> directAutomationFor (const Case& c)
         const auto after = valuesOf (*plugin);
 
         for (int i = 0; i < (int) after.size(); ++i)
-            if (after[(size_t) i] != before[(size_t) i] && std::find (std::begin (notAutomatedDirectly), std::end (notAutomatedDirectly), i) == std::end (notAutomatedDirectly))
+            if (! exactlyEqual (after[(size_t) i], before[(size_t) i]) && std::find (std::begin (notAutomatedDirectly), std::end (notAutomatedDirectly), i) == std::end (notAutomatedDirectly))
                 direct.push_back ({ changeBlock + change.blockOffset, i, after[(size_t) i] });
     }
     return direct;

@@ -1,3 +1,4 @@
+#include "ExactlyEqual.h"
 #include "FactoryPresets.h"
 #include "ProcessorFixture.h"
 
@@ -379,13 +380,15 @@ namespace
 // Field by field: the record has padding, which a byte comparison would read.
 bool sameSettings (const EngineSettings& a, const EngineSettings& b)
 {
-    return std::memcmp (a.zones, b.zones, sizeof (a.zones)) == 0 && a.masterPreDelay == b.masterPreDelay
-           && a.masterReverbTime == b.masterReverbTime && a.zoneLink == b.zoneLink && a.dryWet == b.dryWet
-           && a.roomSize == b.roomSize && a.erCrossfeed == b.erCrossfeed && a.lateCrossfeed == b.lateCrossfeed
-           && a.outputTrim == b.outputTrim && a.duckerOn == b.duckerOn && a.duckerThreshold == b.duckerThreshold
-           && a.duckerDepth == b.duckerDepth && a.duckerRelease == b.duckerRelease && a.lfeMode == b.lfeMode
-           && a.bypass == b.bypass && a.binauralPreview == b.binauralPreview && a.clarityGuard == b.clarityGuard
-           && a.clarityThreshold == b.clarityThreshold && a.clarityDuck == b.clarityDuck;
+    return std::memcmp (a.zones, b.zones, sizeof (a.zones)) == 0 && exactlyEqual (a.masterPreDelay, b.masterPreDelay)
+           && exactlyEqual (a.masterReverbTime, b.masterReverbTime) && a.zoneLink == b.zoneLink
+           && exactlyEqual (a.dryWet, b.dryWet) && exactlyEqual (a.roomSize, b.roomSize)
+           && exactlyEqual (a.erCrossfeed, b.erCrossfeed) && exactlyEqual (a.lateCrossfeed, b.lateCrossfeed)
+           && exactlyEqual (a.outputTrim, b.outputTrim) && a.duckerOn == b.duckerOn
+           && exactlyEqual (a.duckerThreshold, b.duckerThreshold) && exactlyEqual (a.duckerDepth, b.duckerDepth)
+           && exactlyEqual (a.duckerRelease, b.duckerRelease) && a.lfeMode == b.lfeMode && a.bypass == b.bypass
+           && a.binauralPreview == b.binauralPreview && a.clarityGuard == b.clarityGuard
+           && exactlyEqual (a.clarityThreshold, b.clarityThreshold) && exactlyEqual (a.clarityDuck, b.clarityDuck);
 }
 } // namespace
 

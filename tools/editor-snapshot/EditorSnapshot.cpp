@@ -6,6 +6,7 @@
 // shows it, and the files are named after it (detail-75.png). Fails when an image is missing, has
 // the wrong size or is blank.
 
+#include "ExactlyEqual.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "WindowScale.h"
@@ -122,7 +123,7 @@ int main (int argc, char** argv)
         std::cerr << usage << std::endl;
         return 2;
     }
-    const auto suffix = *scale == 1.0f ? juce::String() : "-" + juce::String (juce::roundToInt (*scale * 100.0f));
+    const auto suffix = exactlyEqual (*scale, 1.0f) ? juce::String() : "-" + juce::String (juce::roundToInt (*scale * 100.0f));
 
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));

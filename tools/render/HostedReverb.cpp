@@ -1,5 +1,6 @@
 #include "HostedReverb.h"
 
+#include "ExactlyEqual.h"
 #include "PresetValues.h"
 
 #include "NumberText.h"
@@ -160,7 +161,7 @@ juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex, const 
     const auto names = choiceTexts (*preset);
     int index = names.indexOf (nameOrIndex.trim(), true);
     double number = 0.0;
-    if (index < 0 && numbertext::parse (nameOrIndex, number) && number == std::floor (number) && number >= 0 && number < names.size())
+    if (index < 0 && numbertext::parse (nameOrIndex, number) && exactlyEqual (number, std::floor (number)) && number >= 0 && number < names.size())
         index = (int) number;
     if (index < 0)
     {

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "ExactlyEqual.h"
 #include "NumberText.h"
 
 juce::String renderUsage()
@@ -93,7 +94,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             }
             else if (arg == "--block")
             {
-                if (! numbertext::parse (value, number) || number < 1.0 || number > 65536.0 || number != std::floor (number))
+                if (! numbertext::parse (value, number) || number < 1.0 || number > 65536.0 || ! exactlyEqual (number, std::floor (number)))
                     return "--block takes a whole number of samples from 1 to 65536";
                 options.blockSize = (int) number;
             }

@@ -1,4 +1,5 @@
 #include "BusLayouts.h"
+#include "ExactlyEqual.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ ClickResponse clickResponse (HalvornOrielVaultProcessor& p, const Set& set, int 
                     r.early[(size_t) ch] += x * x;
                 else if (t >= lateStart)
                     r.late[(size_t) ch] += x * x;
-                if (set.getTypeOfChannel (ch) == Set::LFE && x != 0.0)
+                if (set.getTypeOfChannel (ch) == Set::LFE && ! exactlyEqual (x, 0.0))
                     r.lfeSilent = false;
             }
     }

@@ -3,10 +3,10 @@
 namespace
 {
 // A low cut at 21 Hz or below is a pass-through. While a low cut glides to or from one, its
-// corner travels to or from this one instead: a high-pass so far below the audio band that it
-// passes what the pass-through passes, so the swap between the two at the glide's end (or
-// start) changes nothing audible. A glide straight between a high-pass and the pass-through's
-// coefficients would sweep a resonance through the band.
+// corner travels to or from this one instead, and the pass-through's coefficients take over
+// (or give way) in the glide's last (or first) stretch. A glide straight between a high-pass
+// in the band and the pass-through's coefficients sweeps a resonance through the band; a
+// corner far lower still leaves a slow transient in the filter's state that the swap cuts off.
 constexpr double passThroughCorner = 2.0; // Hz
 
 double lowCutCorner (float lowCut)

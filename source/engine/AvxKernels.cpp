@@ -483,7 +483,7 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
     {
         for (int g = 0; g < groups; ++g)
         {
-            e[g] = _mm256_add_pd (e[g], _mm256_mul_pd (_mm256_sub_pd (t[g], e[g]), coefficient[g]));
+            e[g] = _mm256_add_pd (e[g], _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (t[g], e[g]), coefficient[g]), lowest[g]), highest[g]));
             e[g] = _mm256_blendv_pd (e[g], t[g], _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], e[g])), snap[g], _CMP_LE_OQ));
             const __m256d step = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (_mm256_sub_pd (e[g], v[g]), coefficient[g]), lowest[g]), highest[g]);
             v[g] = _mm256_add_pd (v[g], step);

@@ -7,10 +7,13 @@
 #include <cmath>
 
 // How a delay length moves to a new setting while audio plays: two one-pole stages in a row,
-// the second limited in speed. The speed of the delay (the pitch bend) thus changes smoothly
-// even when the setting arrives as a staircase of one value per block, a large change bends the
+// each limited in speed. The speed of the delay (the pitch bend) thus changes smoothly even
+// when the setting arrives as a staircase of one value per block, a large change bends the
 // pitch by a bounded amount instead of sweeping through the memory in a few samples, and the
 // last step lands exactly on the target, so a glide ends in the very state a jump leaves.
+// The first stage's limit matters when a new setting arrives while a long glide is under way:
+// unlimited, it would swing past the heard value within a few samples and turn the pitch bend
+// round from up to down at once, a click; limited, it turns the bend round over some 10 ms.
 struct DelayGlide
 {
     double coefficient = 1.0; // share of the remaining distance covered per sample, per stage
@@ -29,7 +32,7 @@ struct DelayGlide
     // One sample: `eased` follows the target, `value` (the one heard) follows `eased`.
     void step (double& eased, double& value, double target) const noexcept
     {
-        eased += (target - eased) * coefficient;
+        eased += safeClamp ((target - eased) * coefficient, -maxStep, maxStep);
         if (std::fabs (target - eased) <= snapDistance)
             eased = target;
         value += safeClamp ((eased - value) * coefficient, -maxStep, maxStep);

@@ -80,9 +80,10 @@ inline BiquadCoefficients makeLowPass (double sampleRate, double frequency, doub
     return c;
 }
 
-inline BiquadCoefficients makeHighPass (double sampleRate, double frequency, double q)
+// The corner is kept at `lowestFrequency` or above.
+inline BiquadCoefficients makeHighPass (double sampleRate, double frequency, double q, double lowestFrequency = 5.0)
 {
-    const auto t = cookbookTerms (sampleRate, frequency, 5.0, q);
+    const auto t = cookbookTerms (sampleRate, frequency, lowestFrequency, q);
     BiquadCoefficients c;
     c.b0 = (1.0 + t.cosW0) / 2.0 / t.a0;
     c.b1 = -(1.0 + t.cosW0) / t.a0;

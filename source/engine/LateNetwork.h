@@ -53,7 +53,11 @@ public:
     double getDampingCoefficient() const noexcept { return dampingCoefficient; }
     bool isGliding() const noexcept { return gliding; }
 
-    static constexpr double maxLengthRate = 0.1; // samples per sample while the lengths glide
+    // Samples per sample while the lengths glide. A line whose length moves bends the pitch of
+    // all it holds on every pass, and the tail passes through the lines many times while a
+    // large change glides: slowly enough, a shrinking room lifts the tail's pitch by far less
+    // than the lengths' ratio before it has decayed.
+    static constexpr double maxLengthRate = 0.05;
     int getLineSize() const noexcept { return lines[0].ring.size(); }
 
     static double zoneLengthScale (int zoneIndex) noexcept;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
-// A value that moves to a new target in a straight line over a fixed number of samples, so a
-// gain set once per block changes without a step. The value is worked out from the samples
-// still to go rather than summed up step by step: copies that have gone equally far hold the
-// same value, and the last sample of a glide is exactly the target.
+// A value that moves to a new target over a fixed number of samples, so a gain set once per
+// block changes without a step. It eases out of its start and into its target (a smoothstep
+// curve): the speed has no corner at either end, where a straight line's corners would be
+// heard as a faint click on a steady tone. The value is worked out from the samples still to
+// go rather than summed up step by step: copies that have gone equally far hold the same
+// value, and the last sample of a glide is exactly the target.
 class LinearRamp
 {
 public:
@@ -15,7 +17,7 @@ public:
     void jumpTo (double value) noexcept
     {
         target = value;
-        increment = 0.0;
+        distance = 0.0;
         remaining = 0;
     }
 
@@ -33,7 +35,8 @@ public:
         const double from = current();
         target = value;
         remaining = samples;
-        increment = (value - from) / samples;
+        length = samples;
+        distance = value - from;
     }
 
     // The value of the next sample.
@@ -51,12 +54,19 @@ public:
     void settle() noexcept { remaining = 0; }
 
     bool isGliding() const noexcept { return remaining > 0; }
-    double current() const noexcept { return remaining > 0 ? target - increment * remaining : target; }
+    double current() const noexcept
+    {
+        if (remaining <= 0)
+            return target;
+        const double u = static_cast<double> (remaining) / length;
+        return target - distance * (u * u * (3.0 - 2.0 * u));
+    }
     double getTarget() const noexcept { return target; }
     int getRemaining() const noexcept { return remaining; }
 
 private:
     double target = 0.0;
-    double increment = 0.0; // per sample
+    double distance = 0.0; // of the glide under way, from its start to its target
     int remaining = 0;
+    int length = 1;        // samples of the glide under way
 };

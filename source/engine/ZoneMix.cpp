@@ -2,6 +2,21 @@
 
 #include "ExactlyEqual.h"
 
+namespace
+{
+// A low cut at 21 Hz or below is a pass-through. While a low cut glides to or from one, its
+// corner travels to or from this one instead, and the pass-through's coefficients take over
+// (or give way) in the glide's last (or first) stretch. A glide straight between a high-pass
+// in the band and the pass-through's coefficients sweeps a resonance through the band; a
+// corner far lower still leaves a slow transient in the filter's state that the swap cuts off.
+constexpr double passThroughCorner = 2.0; // Hz
+
+double lowCutCorner (float lowCut)
+{
+    return lowCut > 21.0f ? safeClamp (static_cast<double> (lowCut), 20.0, 500.0) : passThroughCorner;
+}
+} // namespace
+
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate)
 {
     ZoneTone tone;
@@ -36,7 +51,7 @@ void ToneGlide::moveTo (const ZoneSettings& zone, const ZoneTone& target, int sa
     rate = sampleRate;
     settled = target;
     logHighCut.moveTo (std::log (safeClamp (static_cast<double> (zone.highCut), 500.0, 20000.0)), samples);
-    logLowCut.moveTo (std::log (safeClamp (static_cast<double> (zone.lowCut), 20.0, 500.0)), samples);
+    logLowCut.moveTo (std::log (lowCutCorner (zone.lowCut)), samples);
     if (samples <= 0)
         jumpTo (target);
     else
@@ -53,7 +68,7 @@ void ToneGlide::advance (int n) noexcept
     if (gliding)
     {
         lowTo = makeLowPass (rate, std::exp (logHighCut.current()), butterworthQ);
-        highTo = makeHighPass (rate, std::exp (logLowCut.current()), butterworthQ);
+        highTo = makeHighPass (rate, std::exp (logLowCut.current()), butterworthQ, passThroughCorner);
     }
     else
     {

@@ -27,11 +27,11 @@ struct ChannelToneStates
 
 ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate);
 
-// A zone's low and high cut on their way to new corners. The corners move in equal musical
-// steps over the glide time; the filters are designed for where the corners are at the edges of
-// each stretch of samples and their coefficients move in a straight line in between, so the
-// filters neither step nor ring (both ends are stable, and so is every point between). Once
-// over, the coefficients are exactly the zone's settled ones.
+// A zone's low and high cut on their way to new corners. The corners move on a musical scale
+// over the glide time, easing in and out; the filters are designed for where the corners are
+// at the edges of each stretch of samples and their coefficients move in a straight line in
+// between, so the filters neither step nor ring (both ends are stable, and so is every point
+// between). Once over, the coefficients are exactly the zone's settled ones.
 class ToneGlide
 {
 public:

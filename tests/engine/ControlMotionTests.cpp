@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // Every control may move while audio plays. A 1 kHz sine through the reverb leaves next to
 // nothing above 3 kHz, so energy up there while a control sweeps is crackle or zipper noise;
@@ -37,23 +38,23 @@ double logLerp (double from, double to, double t) { return from * std::pow (to /
 
 using Move = std::function<void (EngineSettings&, double)>; // settings at progress 0 .. 1
 
-// Renders the sine (its positive peak on the block edge `peakBlock`), with the settings of each
-// block from `settingsOf`, and returns every channel's output.
-std::vector<std::vector<float>> render (int blocks, int peakBlock, const std::function<EngineSettings (int)>& settingsOf)
+// Renders the sine (its positive peak on the block edge `peakBlock`) in blocks of `blockSize`
+// samples, with the settings of each block from `settingsOf`, and returns every channel's output.
+std::vector<std::vector<float>> render (int blocks, int peakBlock, const std::function<EngineSettings (int)>& settingsOf, int blockSize = block)
 {
-    auto engine = makeEngine (OutputLayout::surround7_1_4, settingsOf (0), rate, block);
-    const double phase = pi / 2.0 - 2.0 * pi * 1000.0 * peakBlock * block / rate;
+    auto engine = makeEngine (OutputLayout::surround7_1_4, settingsOf (0), rate, blockSize);
+    const double phase = pi / 2.0 - 2.0 * pi * 1000.0 * peakBlock * blockSize / rate;
     std::vector<std::vector<float>> out (channels);
-    TestBuffer buffer (channels, block);
+    TestBuffer buffer (channels, blockSize);
     for (int b = 0; b < blocks; ++b)
     {
         for (int c = 0; c < channels; ++c)
-            for (int j = 0; j < block; ++j)
-                buffer.channel (c)[j] = amplitude * static_cast<float> (std::sin (2.0 * pi * 1000.0 * (b * block + j) / rate + phase));
+            for (int j = 0; j < blockSize; ++j)
+                buffer.channel (c)[j] = amplitude * static_cast<float> (std::sin (2.0 * pi * 1000.0 * (b * blockSize + j) / rate + phase));
         engine.setSettings (settingsOf (b));
-        engine.processBlock (buffer.data(), channels, block);
+        engine.processBlock (buffer.data(), channels, blockSize);
         for (int c = 0; c < channels; ++c)
-            out[static_cast<size_t> (c)].insert (out[static_cast<size_t> (c)].end(), buffer.channel (c), buffer.channel (c) + block);
+            out[static_cast<size_t> (c)].insert (out[static_cast<size_t> (c)].end(), buffer.channel (c), buffer.channel (c) + blockSize);
     }
     return out;
 }
@@ -159,6 +160,96 @@ double sweepFigureDb (const SweepCase& c)
     return std::max (energyAbove3kHzDb (out[0], from, to), energyAbove3kHzDb (out[lss], from, to));
 }
 
+// Every continuous control as its knob travels it (a skewed knob puts `centre` mid-travel)
+// and where its value goes in the record; Dry/Wet and the Ducker stay as the measure needs
+// them. The master controls reach the engine as their zones' values.
+struct Knob
+{
+    std::string name;
+    float start, end, centre; // centre 0: a linear knob
+    std::function<void (EngineSettings&, float)> set;
+
+    float valueAt (double travel) const
+    {
+        if (centre > 0.0f)
+            travel = std::pow (travel, std::log ((centre - start) / (end - start)) / std::log (0.5));
+        return static_cast<float> (start + (end - start) * travel);
+    }
+};
+
+std::vector<Knob> continuousKnobs()
+{
+    std::vector<Knob> knobs = {
+        { "Room Size", 0.5f, 1.5f, 0.0f, [] (EngineSettings& s, float v) { s.roomSize = v; } },
+        { "ER Crossfeed", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.erCrossfeed = v; } },
+        { "Late Crossfeed", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.lateCrossfeed = v; } },
+        { "Output", -24.0f, 24.0f, 0.0f, [] (EngineSettings& s, float v) { s.outputTrim = v; } },
+        { "Ducker Threshold", -80.0f, -6.0f, 0.0f, [] (EngineSettings& s, float v) { s.duckerThreshold = v; } },
+        { "Ducker Depth", 0.0f, 24.0f, 0.0f, [] (EngineSettings& s, float v) { s.duckerDepth = v; } },
+        { "Ducker Release", 20.0f, 2000.0f, 250.0f, [] (EngineSettings& s, float v) { s.duckerRelease = v; } },
+        { "Clarity Threshold", 0.0f, 12.0f, 0.0f, [] (EngineSettings& s, float v) { s.clarityThreshold = v; } },
+        { "Clarity Duck", 0.0f, 12.0f, 0.0f, [] (EngineSettings& s, float v) { s.clarityDuck = v; } },
+    };
+    const char* zoneNames[numZones] = { "Front", "Surround", "Rear", "Height" };
+    for (int z = 0; z < numZones; ++z)
+    {
+        const std::string zone = zoneNames[z];
+        auto add = [&] (const char* suffix, float start, float end, float centre, float ZoneSettings::*field) {
+            knobs.push_back ({ zone + suffix, start, end, centre, [z, field] (EngineSettings& s, float v) { s.zones[z].*field = v; } });
+        };
+        add (" ER Level", -36.0f, 12.0f, 0.0f, &ZoneSettings::erLevel);
+        add (" Late Level", -48.0f, 12.0f, 0.0f, &ZoneSettings::lateLevel);
+        if (z == 1)
+        {
+            add (" Pre-Delay L", 0.0f, 200.0f, 0.0f, &ZoneSettings::preDelayL);
+            add (" Pre-Delay R", 0.0f, 200.0f, 0.0f, &ZoneSettings::preDelayR);
+        }
+        else
+        {
+            knobs.push_back ({ zone + " Pre-Delay", 0.0f, 200.0f, 0.0f, [z] (EngineSettings& s, float v) { s.zones[z].preDelayL = s.zones[z].preDelayR = v; } });
+        }
+        add (" Reverb Time", 0.1f, 12.0f, 2.5f, &ZoneSettings::decay);
+        add (" Low-Cut", 20.0f, 500.0f, 120.0f, &ZoneSettings::lowCut);
+        add (" High-Cut", 500.0f, 20000.0f, 5000.0f, &ZoneSettings::highCut);
+    }
+    return knobs;
+}
+
+// After the reverb has settled, the knobs jump to random places `perSecond` times a second for
+// four seconds (the first jump at once), in 256-sample blocks. Returns the energy above 3 kHz
+// from the first jump until half a second after the last, worst channel.
+double randomJumpFigureDb (const std::vector<const Knob*>& knobs, double perSecond, uint32_t seed)
+{
+    constexpr int jumpBlock = 256;
+    const int preRoll = static_cast<int> (2.0 * rate) / jumpBlock;
+    const int moving = static_cast<int> (4.0 * rate) / jumpBlock;
+    const int blocks = preRoll + moving + static_cast<int> (0.5 * rate) / jumpBlock;
+
+    // Each knob's places come from the seed, the jump and its own name: it lands in the same
+    // places whether it moves alone or with the others.
+    auto place = [seed] (const Knob& knob, int jump) {
+        uint32_t x = mixHash (seed * 2654435761u + static_cast<uint32_t> (jump));
+        for (char ch : knob.name)
+            x = mixHash (x ^ static_cast<uint8_t> (ch));
+        return x / 4294967296.0;
+    };
+    auto settings = wetBase();
+    int jumpsDone = 0;
+    const auto out = render (blocks, 0, [&] (int b) {
+        const int due = b < preRoll ? 0 : std::min (static_cast<int> ((b - preRoll) * jumpBlock * perSecond / rate), moving) + 1;
+        for (; jumpsDone < due && b < preRoll + moving; ++jumpsDone)
+            for (const auto* knob : knobs)
+                knob->set (settings, knob->valueAt (place (*knob, jumpsDone)));
+        return settings;
+    }, jumpBlock);
+
+    double worst = -300.0;
+    for (int c = 0; c < channels; ++c)
+        if (c != lfe)
+            worst = std::max (worst, energyAbove3kHzDb (out[static_cast<size_t> (c)], preRoll * jumpBlock, blocks * jumpBlock));
+    return worst;
+}
+
 struct SwitchCase
 {
     const char* name;
@@ -217,6 +308,35 @@ TEST (ControlMotion, SweepsLeaveNothingAbove3kHz)
         const double figure = sweepFigureDb (c);
         std::printf ("%-48s %7.1f dB above 3 kHz\n", c.name, figure);
         EXPECT_LE (figure, -70.0) << c.name;
+    }
+}
+
+// Not only sweeps: controls jumping to random places, one at a time or all at once, at a brisk
+// automation rate, faster, and at every block. One control's jumps stay at or below -80 dB;
+// all of them at once are held to the moving-controls limit of the sweeps.
+TEST (ControlMotion, RandomJumpsLeaveNothingAbove3kHz)
+{
+    const auto knobs = continuousKnobs();
+    std::vector<const Knob*> all;
+    for (const auto& k : knobs)
+        all.push_back (&k);
+
+    struct JumpCase
+    {
+        double perSecond;
+        uint32_t seed;
+    };
+    for (const JumpCase c : { JumpCase { 4.0, 1u }, JumpCase { 4.0, 2u }, JumpCase { 16.0, 3u }, JumpCase { rate / 256.0, 4u } })
+    {
+        const double figure = randomJumpFigureDb (all, c.perSecond, c.seed);
+        std::printf ("%-32s %6.1f per s %7.1f dB above 3 kHz\n", "Every control at once", c.perSecond, figure);
+        EXPECT_LE (figure, -70.0) << c.perSecond << " per second, seed " << c.seed;
+    }
+    for (const auto& k : knobs)
+    {
+        const double figure = randomJumpFigureDb ({ &k }, 4.0, 5u);
+        std::printf ("%-32s %6.1f per s %7.1f dB above 3 kHz\n", k.name.c_str(), 4.0, figure);
+        EXPECT_LE (figure, -80.0) << k.name;
     }
 }
 

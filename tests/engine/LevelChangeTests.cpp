@@ -154,11 +154,13 @@ TEST (LevelChange, StepsAtABlockBoundaryGlideWithoutAJump)
 
 TEST (LevelChange, RampEndsExactlyOnItsTargetAndRestartsFromWhereItIs)
 {
+    // Eased at both ends: the share of the way after k of n samples is s (3 - 2 s) s, s = k / n.
+    auto eased = [] (double share) { return share * share * (3.0 - 2.0 * share); };
     LinearRamp ramp;
     ramp.jumpTo (0.3);
     ramp.moveTo (0.7, 10);
     for (int k = 1; k < 10; ++k)
-        EXPECT_NEAR (ramp.next(), 0.3 + 0.04 * k, 1e-12) << k;
+        EXPECT_NEAR (ramp.next(), 0.3 + 0.4 * eased (k / 10.0), 1e-12) << k;
     EXPECT_EQ (ramp.next(), 0.7); // exactly, not a sum of increments
     EXPECT_FALSE (ramp.isGliding());
 
@@ -168,7 +170,7 @@ TEST (LevelChange, RampEndsExactlyOnItsTargetAndRestartsFromWhereItIs)
     const double halfWay = ramp.current();
     EXPECT_NEAR (halfWay, 0.4, 1e-12);
     ramp.moveTo (0.9, 10);
-    EXPECT_NEAR (ramp.next(), halfWay + 0.05, 1e-12);
+    EXPECT_NEAR (ramp.next(), halfWay + 0.5 * eased (0.1), 1e-12);
     ramp.moveTo (0.9, 10); // the same target again changes nothing
     EXPECT_EQ (ramp.getRemaining(), 9);
     ramp.advance (100);

@@ -88,7 +88,7 @@ PresetCatalogue HalvornOrielVaultEditor::readPresetCatalogue() const { return re
 int HalvornOrielVaultEditor::presetInUse (const PresetCatalogue& catalogue) const
 {
     if (const auto loaded = processor.currentLoadedPreset())
-        return catalogue.indexOf (loaded->source == "user" ? CatalogueEntry::Kind::user : CatalogueEntry::Kind::library, loaded->name);
+        return catalogue.indexOf (loaded->isUsers() ? CatalogueEntry::Kind::user : CatalogueEntry::Kind::library, loaded->name);
     if (auto* preset = parameters.getRawParameterValue ("preset"))
     {
         const int index = (int) preset->load();
@@ -101,8 +101,7 @@ int HalvornOrielVaultEditor::presetInUse (const PresetCatalogue& catalogue) cons
 void HalvornOrielVaultEditor::showPresetMenu()
 {
     auto catalogue = readPresetCatalogue();
-    const auto loaded = processor.currentLoadedPreset();
-    auto menu = presetmenu::build (catalogue, presetInUse (catalogue), loaded.has_value() && loaded->source == "user",
+    auto menu = presetmenu::build (catalogue, presetInUse (catalogue), processor.loadedUserPreset().has_value(),
                                          processor.userPresetFolder);
     juce::Component::SafePointer<HalvornOrielVaultEditor> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetBox),
@@ -171,7 +170,7 @@ presetfiles::SaveResult HalvornOrielVaultEditor::saveUserPreset (const juce::Str
     if (result == presetfiles::SaveResult::saved)
     {
         // What is heard is the preset now: its name shows, and nothing is applied again.
-        processor.loadPreset ({ name, category.trim().isNotEmpty() ? category.trim() : juce::String (userCategory), "user", settings });
+        processor.loadPreset ({ name, category.trim().isNotEmpty() ? category.trim() : juce::String (userCategory), kindName (CatalogueEntry::Kind::user), settings });
         refreshPresetName();
     }
     return result;
@@ -179,8 +178,8 @@ presetfiles::SaveResult HalvornOrielVaultEditor::saveUserPreset (const juce::Str
 
 bool HalvornOrielVaultEditor::renameLoadedUserPreset (const juce::String& newName)
 {
-    const auto loaded = processor.currentLoadedPreset();
-    if (! loaded.has_value() || loaded->source != "user")
+    const auto loaded = processor.loadedUserPreset();
+    if (! loaded.has_value())
         return false;
     if (! presetfiles::rename (userPresetFile (loaded->name), newName))
         return false;
@@ -191,8 +190,8 @@ bool HalvornOrielVaultEditor::renameLoadedUserPreset (const juce::String& newNam
 
 bool HalvornOrielVaultEditor::deleteLoadedUserPreset()
 {
-    const auto loaded = processor.currentLoadedPreset();
-    if (! loaded.has_value() || loaded->source != "user")
+    const auto loaded = processor.loadedUserPreset();
+    if (! loaded.has_value())
         return false;
     return presetfiles::remove (userPresetFile (loaded->name));
 }
@@ -238,7 +237,7 @@ void askYesNo (juce::Component& owner, const juce::String& title, const juce::St
 void HalvornOrielVaultEditor::askToSaveUserPreset()
 {
     const auto loaded = processor.currentLoadedPreset();
-    const auto name = loaded.has_value() && loaded->source == "user" ? loaded->name : juce::String();
+    const auto name = loaded.has_value() && loaded->isUsers() ? loaded->name : juce::String();
     juce::Component::SafePointer<HalvornOrielVaultEditor> self (this);
     askWithFields (*this, "Save Preset", "Saved in " + processor.userPresetFolder.getFullPathName(),
                    { { "Name", name }, { "Category", loaded.has_value() ? loaded->category : juce::String() } }, "Save",
@@ -268,8 +267,8 @@ void HalvornOrielVaultEditor::askToSaveUserPreset()
 
 void HalvornOrielVaultEditor::askToRenameUserPreset()
 {
-    const auto loaded = processor.currentLoadedPreset();
-    if (! loaded.has_value() || loaded->source != "user")
+    const auto loaded = processor.loadedUserPreset();
+    if (! loaded.has_value())
         return;
     juce::Component::SafePointer<HalvornOrielVaultEditor> self (this);
     askWithFields (*this, "Rename Preset", "Rename \"" + loaded->name + "\" to:", { { "Name", loaded->name } }, "Rename",
@@ -283,8 +282,8 @@ void HalvornOrielVaultEditor::askToRenameUserPreset()
 
 void HalvornOrielVaultEditor::askToDeleteUserPreset()
 {
-    const auto loaded = processor.currentLoadedPreset();
-    if (! loaded.has_value() || loaded->source != "user")
+    const auto loaded = processor.loadedUserPreset();
+    if (! loaded.has_value())
         return;
     juce::Component::SafePointer<HalvornOrielVaultEditor> self (this);
     askYesNo (*this, "Delete Preset", "Delete \"" + loaded->name + "\"? The sound you hear stays as it is.", "Delete",

@@ -1,8 +1,11 @@
 #include "GuardedXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <locale>
+#include <sstream>
 
 namespace guardedxml
 {
@@ -98,6 +101,20 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
             return TextCheck::documentType;
     }
     return TextCheck::passed;
+}
+
+std::optional<double> finiteNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    std::istringstream in (trimmed.toStdString());
+    in.imbue (std::locale::classic());
+    double value = 0.0;
+    in >> value;
+    if (in.fail() || ! in.eof() || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
 }
 
 std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size)

@@ -37,6 +37,10 @@ bool isStrictUtf8 (const void* bytes, size_t size) noexcept;
 // Everything the text must pass before it is handed to the parser.
 TextCheck checkText (const void* bytes, size_t size) noexcept;
 
+// An attribute's text when the whole of it is one finite number, read with the "C" locale
+// whatever the host has set, as the framework writes them; nothing otherwise.
+std::optional<double> finiteNumber (const juce::String& text);
+
 // The parsed document, or nullptr when the text fails the check or does not parse.
 std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size);
 std::unique_ptr<juce::XmlElement> readXml (const juce::String& text);

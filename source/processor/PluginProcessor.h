@@ -69,6 +69,8 @@ public:
         juce::String category;
         juce::String source; // "library" or "user"
         EngineSettings settings;
+
+        bool isUsers() const { return source == "user"; }
     };
 
     // Message thread: moves every control the preset carries as turning them by hand would
@@ -82,6 +84,9 @@ public:
     bool loadedPresetChanged() const;
     // The loaded user preset was renamed: only its name shown changes.
     void renameLoadedPreset (const juce::String& newName);
+
+    // The loaded preset when it is one of the user's own.
+    std::optional<LoadedPreset> loadedUserPreset() const;
 
     // Where the user's presets are kept; tests point it elsewhere.
     juce::File userPresetFolder = presetfiles::userPresetFolder();

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <locale>
-#include <sstream>
 
 namespace presetfiles
 {
@@ -19,19 +17,14 @@ const char* const formatAttribute = "format";
 const char* const nameAttribute = "name";
 const char* const categoryAttribute = "category";
 
-// The whole text is one finite number, read with the "C" locale whatever the host has set.
+// A number of a sensible size: a value beyond any parameter's range is clamped, one beyond
+// this is no value at all.
 std::optional<float> finiteNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
+    const auto value = guardedxml::finiteNumber (text);
+    if (! value.has_value() || std::abs (*value) > 1.0e9)
         return std::nullopt;
-    std::istringstream in (trimmed.toStdString());
-    in.imbue (std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || ! in.eof() || ! std::isfinite (value) || std::abs (value) > 1.0e9)
-        return std::nullopt;
-    return (float) value;
+    return (float) *value;
 }
 
 bool hasControlCharacters (const juce::String& text)

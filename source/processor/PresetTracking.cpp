@@ -7,27 +7,6 @@
 
 namespace
 {
-// Zone fields in the order a preset writes and compares them.
-constexpr ZoneSlot presetZoneSlots[] = { ZoneSlot::er,    ZoneSlot::late,   ZoneSlot::preDelay, ZoneSlot::preDelayR,
-                                         ZoneSlot::decay, ZoneSlot::lowCut, ZoneSlot::highCut };
-
-float zoneField (const ZoneSettings& z, ZoneSlot slot)
-{
-    switch (slot)
-    {
-        case ZoneSlot::er: return z.erLevel;
-        case ZoneSlot::late: return z.lateLevel;
-        case ZoneSlot::preDelay: return z.preDelayL;
-        case ZoneSlot::preDelayR: return z.preDelayR;
-        case ZoneSlot::decay: return z.decay;
-        case ZoneSlot::lowCut: return z.lowCut;
-        case ZoneSlot::highCut: return z.highCut;
-        case ZoneSlot::preDelayLink:
-        case ZoneSlot::count:
-        default: return 0.0f;
-    }
-}
-
 // How far a compared parameter may sit from the preset before the preset reads "Custom".
 float zoneTolerance (ZoneSlot slot, float presetValue)
 {
@@ -73,6 +52,12 @@ std::optional<HalvornOrielVaultProcessor::LoadedPreset> HalvornOrielVaultProcess
     if (LinkedChanges::truncatedPresetIndex (linkedChanges.current ("preset")) != customPresetIndex)
         return std::nullopt;
     return loadedPreset;
+}
+
+std::optional<HalvornOrielVaultProcessor::LoadedPreset> HalvornOrielVaultProcessor::loadedUserPreset() const
+{
+    auto loaded = currentLoadedPreset();
+    return loaded.has_value() && loaded->isUsers() ? loaded : std::nullopt;
 }
 
 bool HalvornOrielVaultProcessor::loadedPresetChanged() const
@@ -143,7 +128,7 @@ bool LinkedChanges::valuesMatch (const EngineSettings& preset) const
         {
             if (! zoneHasSlot (zone, slot))
                 continue;
-            const float presetValue = zoneField (preset.zones[zone], slot);
+            const float presetValue = *zoneField (preset.zones[zone], slot);
             if (! within (zoneParameterId (zone, slot), presetValue, zoneTolerance (slot, presetValue)))
                 return false;
         }

@@ -1,31 +1,7 @@
 #include "PresetValues.h"
 
-#include "ParameterLayout.h"
-
-
 namespace
 {
-// Zone fields in the order a preset writes them.
-constexpr ZoneSlot presetZoneSlots[] = { ZoneSlot::er,    ZoneSlot::late,   ZoneSlot::preDelay, ZoneSlot::preDelayR,
-                                         ZoneSlot::decay, ZoneSlot::lowCut, ZoneSlot::highCut };
-
-float* zoneField (ZoneSettings& z, ZoneSlot slot)
-{
-    switch (slot)
-    {
-        case ZoneSlot::er: return &z.erLevel;
-        case ZoneSlot::late: return &z.lateLevel;
-        case ZoneSlot::preDelay: return &z.preDelayL;
-        case ZoneSlot::preDelayR: return &z.preDelayR;
-        case ZoneSlot::decay: return &z.decay;
-        case ZoneSlot::lowCut: return &z.lowCut;
-        case ZoneSlot::highCut: return &z.highCut;
-        case ZoneSlot::preDelayLink:
-        case ZoneSlot::count:
-        default: return nullptr;
-    }
-}
-
 // Every carried value as a place in the record, with the factor between the record and the
 // parameter (the crossfeeds are fractions in the record, percent as parameters). The LFE mode
 // is an integer in the record and is handled on its own.

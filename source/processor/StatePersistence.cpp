@@ -4,8 +4,6 @@
 #include "PresetFiles.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 // Saved state: the framework's binary XML wrapper around the parameter tree, with an "AB"
 // child holding both compare slots and the root attributes "uiExpanded" and "uiScale".
@@ -21,29 +19,14 @@ const juce::Identifier uiExpandedAttribute ("uiExpanded");
 const juce::Identifier uiScaleAttribute ("uiScale");
 const juce::Identifier sourceAttribute ("source");
 
-// The whole text is one finite number, read with the "C" locale whatever the host has set, as
-// the framework writes them.
-bool isFiniteNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return false;
-    std::istringstream in (trimmed.toStdString());
-    in.imbue (std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    return ! in.fail() && in.eof() && std::isfinite (value);
-}
+bool isFiniteNumber (const juce::String& text) { return guardedxml::finiteNumber (text).has_value(); }
 
 // The window scale a state names; a state without one (older versions) or with anything but a
 // number shows the window at its designed size. The editor limits the value to its own range.
 float savedWindowScale (const juce::XmlElement& root)
 {
-    const auto text = root.getStringAttribute (uiScaleAttribute.toString());
-    if (! isFiniteNumber (text))
-        return 1.0f;
-    const auto value = text.getDoubleValue();
-    return std::abs (value) < 1.0e3 ? (float) value : 1.0f;
+    const auto value = guardedxml::finiteNumber (root.getStringAttribute (uiScaleAttribute.toString()));
+    return value.has_value() && std::abs (*value) < 1.0e3 ? (float) *value : 1.0f;
 }
 
 bool numericIfPresent (const juce::XmlElement& e, const juce::Identifier& attribute)

@@ -1,5 +1,6 @@
 #include "EngineImpulse.h"
 
+#include "SpeakerBeds.h"
 #include "ZoneEngine.h"
 
 #include <algorithm>
@@ -8,39 +9,36 @@ namespace
 {
 constexpr int blockSize = 512;
 
-// Engine channel i of 7.1.4 is host channel engineOrder[i], as the processor reorders it.
-constexpr int numChannels = 12;
-constexpr int engineOrder[numChannels] = { 0, 1, 2, 3, 4, 5, 10, 11, 6, 7, 8, 9 };
-
-// The renderer's tail: room for the longest zone to die away.
-double tailSeconds (const EngineSettings& settings)
+double longestZoneDecay (const EngineSettings& settings)
 {
     double longest = 0.0;
     for (const auto& zone : settings.zones)
         longest = std::max (longest, (double) zone.decay);
-    return 1.5 * longest + 0.5;
+    return longest;
 }
 } // namespace
 
 ImpulseReport engineImpulseReport (const EngineSettings& settings, double sampleRate)
 {
-    const auto layout = juce::AudioChannelSet::create7point1point4();
+    // As the processor hands a 7.1.4 host buffer to the engine.
+    const auto& routing = bedRouting (OutputLayout::surround7_1_4);
+    const auto layout = channelSetForLayout (routing.layout);
     ZoneEngine engine;
-    engine.prepare (sampleRate, blockSize, OutputLayout::surround7_1_4);
+    engine.prepare (sampleRate, blockSize, routing.layout);
     engine.setSettings (settings);
 
-    const int length = 1 + (int) std::lround (tailSeconds (settings) * sampleRate);
-    juce::AudioBuffer<float> audio (numChannels, length);
+    const int length = 1 + (int) std::lround (renderTailSeconds (longestZoneDecay (settings)) * sampleRate);
+    juce::AudioBuffer<float> audio (routing.channels, length);
     audio.clear();
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int ch = 0; ch < routing.channels; ++ch)
         audio.setSample (ch, 0, 1.0f);
 
     for (int start = 0; start < length; start += blockSize)
     {
-        float* channels[numChannels];
-        for (int i = 0; i < numChannels; ++i)
-            channels[i] = audio.getWritePointer (engineOrder[i], start);
-        engine.processBlock (channels, numChannels, std::min (blockSize, length - start), OutputLayout::surround7_1_4);
+        float* channels[maxEngineChannels];
+        for (int i = 0; i < routing.channels; ++i)
+            channels[i] = audio.getWritePointer (routing.bufferChannel[(size_t) i], start);
+        engine.processBlock (channels, routing.channels, std::min (blockSize, length - start), routing.layout);
     }
 
     auto report = ImpulseReport::measure (audio, layout, sampleRate);

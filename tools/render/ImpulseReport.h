@@ -6,6 +6,10 @@
 #include <array>
 #include <vector>
 
+// How long a render runs on after its input, unless told otherwise: room for the longest zone's
+// tail to die away.
+inline double renderTailSeconds (double longestZoneDecaySeconds) { return 1.5 * longestZoneDecaySeconds + 0.5; }
+
 // Measures of the plug-in's impulse response (an impulse on every input channel at once):
 // per channel and per zone the decay times of the wet signal, the clarity of the whole
 // response in the 500 Hz to 2 kHz band, the wet level, and the correlation of the tails.

@@ -223,7 +223,7 @@ int run (const RenderOptions& options)
     reverb.settle();
 
     // The input followed by room for the tail to die away.
-    const double tail = options.tailSeconds >= 0.0 ? options.tailSeconds : 1.5 * longestZoneDecay (reverb) + 0.5;
+    const double tail = options.tailSeconds >= 0.0 ? options.tailSeconds : renderTailSeconds (longestZoneDecay (reverb));
     juce::AudioBuffer<float> audio (input.getNumChannels(), input.getNumSamples() + (int) std::lround (tail * sampleRate));
     audio.clear();
     for (int ch = 0; ch < input.getNumChannels(); ++ch)

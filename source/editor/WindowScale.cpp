@@ -57,22 +57,14 @@ juce::File machineSettingsFile()
 
 std::optional<float> parseScale (const juce::String& text)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || trimmed.length() > 16)
+    if (text.trim().length() > 16)
         return std::nullopt;
 
-    // The "C" locale whatever the host has set, and the whole text must be the number.
-    std::istringstream in (trimmed.toStdString());
-    in.imbue (std::locale::classic());
-    double value = 0.0;
-    in >> value;
-    if (in.fail() || ! in.eof() || ! std::isfinite (value))
+    const auto value = guardedxml::finiteNumber (text);
+    if (! value.has_value() || *value < (double) smallest - 1.0e-6 || *value > (double) largest + 1.0e-6)
         return std::nullopt;
 
-    if (value < (double) smallest - 1.0e-6 || value > (double) largest + 1.0e-6)
-        return std::nullopt;
-
-    return limited ((float) value);
+    return limited ((float) *value);
 }
 
 float readDefaultScale (const juce::File& file)

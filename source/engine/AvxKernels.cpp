@@ -272,12 +272,6 @@ void runNetwork (NetworkSpan& span, int n) noexcept
     const __m128 memoryFloor = _mm_set1_ps (span.memoryFloor), floatSignBit = _mm_set1_ps (-0.0f);
     __m256d state[2] = { _mm256_loadu_pd (span.state), _mm256_loadu_pd (span.state + 4) };
     __m256d feedback[2] = { _mm256_loadu_pd (span.feedback), _mm256_loadu_pd (span.feedback + 4) };
-    __m256d feedbackStep[2] = { _mm256_setzero_pd(), _mm256_setzero_pd() };
-    if constexpr (gliding)
-    {
-        feedbackStep[0] = _mm256_loadu_pd (span.feedbackSteps);
-        feedbackStep[1] = _mm256_loadu_pd (span.feedbackSteps + 4);
-    }
     const __m256d sign[2] = { _mm256_loadu_pd (span.sign), _mm256_loadu_pd (span.sign + 4) };
     __m256d taps[8], upperTaps[8]; // line k's taps of rows 0-3 and of rows 4-7
     for (int k = 0; k < 8; ++k)
@@ -296,7 +290,7 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         for (int h = 0; h < 2; ++h)
         {
             if constexpr (gliding)
-                feedback[h] = _mm256_add_pd (feedback[h], feedbackStep[h]);
+                feedback[h] = _mm256_loadu_pd (span.feedbackAt + 8 * j + 4 * h);
             const __m256d read = _mm256_loadu_pd (span.reads + 8 * j + 4 * h);
             const __m256d next = _mm256_add_pd (state[h], _mm256_mul_pd (_mm256_sub_pd (read, state[h]), damping));
             const __m256d small = _mm256_cmp_pd (_mm256_andnot_pd (signBit, next), floor, _CMP_LT_OQ);

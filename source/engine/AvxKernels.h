@@ -54,7 +54,7 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
 
 // Eight lines' damping, up to six output rows, the Hadamard matrix and the writes, sample by
 // sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
-// and the gains moving by feedbackSteps every sample.
+// and the gains of each sample from feedbackAt.
 struct NetworkSpan
 {
     const double* reads;        // per sample, the eight lines' reads
@@ -63,7 +63,7 @@ struct NetworkSpan
     int writeStart, mask;
     double state[8];            // the damping states, handed back
     double feedback[8], sign[8];
-    const double* feedbackSteps;  // per line, while the gains glide
+    const double* feedbackAt;     // per sample, the eight lines' gains while they glide
     const double* dampingAt;      // per sample while the gains and damping glide, else null
     double taps[2][8][4];       // line k's taps of rows 0-3, then of rows 4-7 (zero for missing rows)
     float* outputs[6];          // rows 0 to count - 1, per sample

@@ -3,7 +3,7 @@
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
-#include "LinearRamp.h"
+#include "GlideRamp.h"
 
 #include <array>
 #include <cstddef>
@@ -36,7 +36,7 @@ public:
 
     static constexpr double switchFadeSeconds = 0.1;
     // The share of the band duck applied while the switch fades (1 once it is on).
-    const LinearRamp& getSwitchFade() const noexcept { return switchFade; }
+    const GlideRamp& getSwitchFade() const noexcept { return switchFade; }
 
     bool ducksZone (int32_t zone) const noexcept
     {
@@ -101,7 +101,7 @@ private:
     bool guardOn = false;
     bool duckApplies = false;
     double duckAmount = 0.0;
-    LinearRamp switchFade;
+    GlideRamp switchFade;
     int switchFadeSamples = 4800;
     bool fadeKnown = false;
 };

@@ -265,7 +265,7 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         for (int q = 0; q < numPairs; ++q)
         {
             if constexpr (gliding)
-                feedback[q] = feedback[q] + feedbackSteps[q];
+                feedback[q] = feedbackAt[j][q];
             const DoublePair next = state[q] + (lineReads[j][q] - state[q]) * damping;
             state[q] = DoublePair::flushTiny (next, floor);
             g[q] = state[q] * feedback[q];
@@ -349,7 +349,7 @@ void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* o
     static_assert (sizeof (DoublePair) == 2 * sizeof (double) && numLines == 8);
     auto& span = wideNetwork;
     span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
-    span.feedbackSteps = reinterpret_cast<const double*> (feedbackSteps);
+    span.feedbackAt = reinterpret_cast<const double*> (&feedbackAt[0][0]);
     span.input = input;
     span.writeStart = start;
     for (int k = 0; k < numLines; ++k)
@@ -509,7 +509,9 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     // The same modulation and, while the lengths stand, the same reads as a settled span.
     readLines (n, lengthsMove ? scaleAt : nullptr);
 
-    // Lengths, gains and damping at the span's end; gains and damping move sample by sample.
+    // Lengths, gains and damping at the span's end; gains and damping move sample by sample,
+    // the gains between knots worked out every feedbackKnotSpacing samples.
+    GlideRamp decayAtKnot = decayGlide;
     decayGlide.advance (n);
     const bool gainsSettled = lengthsSettled && ! decayGlide.isGliding();
     for (auto& line : lines)
@@ -518,11 +520,27 @@ void ZoneLateNetwork::readGliding (int n) noexcept
         line.feedbackEnd = gainsSettled ? line.targetFeedbackGain
                                         : std::pow (10.0, -3.0 * (line.currentDelay / sampleRate) / decayGlide.current());
     }
-    for (int q = 0; q < numPairs; ++q)
+    double knotGain[numLines];
+    for (int k = 0; k < numLines; ++k)
+        knotGain[k] = lines[idx (k)].feedbackGain;
+    for (int from = 0; from < n; from += feedbackKnotSpacing)
     {
-        const auto& line0 = lines[idx (2 * q)];
-        const auto& line1 = lines[idx (2 * q + 1)];
-        feedbackSteps[q] = DoublePair ((line0.feedbackEnd - line0.feedbackGain) / n, (line1.feedbackEnd - line1.feedbackGain) / n);
+        const int length = std::min (feedbackKnotSpacing, n - from);
+        const int last = from + length - 1;
+        decayAtKnot.advance (length);
+        double step[numLines];
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto& line = lines[idx (k)];
+            const double next = last == n - 1 ? line.feedbackEnd
+                                              : std::pow (10.0, -3.0 * (lengthAt (line, scaleAt[last]) / sampleRate) / decayAtKnot.current());
+            step[k] = (next - knotGain[k]) / length;
+        }
+        for (int j = from; j <= last; ++j)
+            for (int q = 0; q < numPairs; ++q)
+                feedbackAt[j][q] = DoublePair (knotGain[2 * q] + step[2 * q] * (j - from + 1), knotGain[2 * q + 1] + step[2 * q + 1] * (j - from + 1));
+        for (int k = 0; k < numLines; ++k)
+            knotGain[k] = last == n - 1 ? lines[idx (k)].feedbackEnd : knotGain[k] + step[k] * length;
     }
     for (int j = 0; j < n; ++j)
         dampingAt[j] = dampingGlide.next();

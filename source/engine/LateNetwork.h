@@ -6,7 +6,7 @@
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "ExactlyEqual.h"
-#include "LinearRamp.h"
+#include "GlideRamp.h"
 
 #include <array>
 #include <cstddef>
@@ -98,13 +98,17 @@ private:
     double lengthAt (const Line& line, double roomScale) const noexcept;
 
     static constexpr int maxSpan = 256;
+    // While the gains glide they are worked out this many samples apart and move in a straight
+    // line in between: a bend in their path every few hundred samples would be heard as
+    // sidebands of the tail.
+    static constexpr int feedbackKnotSpacing = 16;
 
     std::array<Line, numLines> lines;
     static constexpr int numPairs = numLines / 2; // lines 2q and 2q + 1 are computed side by side
 
     DoublePair lineReads[maxSpan][numPairs];   // sample-major, so a sample's eight reads sit together
     DoublePair writePositions[maxSpan];        // the span's write position, in both lanes
-    DoublePair feedbackSteps[numPairs];        // per sample while the gains glide
+    DoublePair feedbackAt[maxSpan][numPairs];  // the gains of each sample while they glide
     double dampingAt[maxSpan] = {};            // per sample while the damping glides
     float outputTaps[maxOutputs][numLines] = {};
     avx::NetworkSpan wideNetwork {};
@@ -123,6 +127,6 @@ private:
     double roomScaleHeard = 1.0, roomScaleEased = 1.0, roomScaleTarget = 1.0;
     const RoomPlan* roomPlan = nullptr; // the chunk's plan while process runs
     int roomPlanAt = 0;                 // the span's first sample within it
-    LinearRamp decayGlide, dampingGlide;
+    GlideRamp decayGlide, dampingGlide;
     int glideSamples = 960;
 };

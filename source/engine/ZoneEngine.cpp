@@ -335,7 +335,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
     if (bypassFade.isGliding())
         for (int c = 0; c < processedChannels; ++c)
         {
-            LinearRamp fade = bypassFade;
+            GlideRamp fade = bypassFade;
             reverbInput[c] = wetBuffers[static_cast<size_t> (c)].data();
             for (int j = 0; j < n; ++j)
                 reverbInput[c][j] = static_cast<float> (dry[c][j] * (1.0 - fade.next()));
@@ -524,7 +524,7 @@ void ZoneEngine::fadeToBypass (float* const* io, float* const* dry, int n) noexc
         float* out = io[c];
         if (out == nullptr)
             continue;
-        LinearRamp fade = bypassFade;
+        GlideRamp fade = bypassFade;
         for (int j = 0; j < n; ++j)
         {
             const double b = fade.next();
@@ -549,7 +549,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
     double* trimAt = trimGlideAt.data();
     if (gliding)
     {
-        LinearRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
+        GlideRamp mixGlide = glides.mix, trimGlide = glides.trimGain;
         for (int j = 0; j < n; ++j)
         {
             wetGainAt[j] = mixGlide.next();
@@ -593,7 +593,7 @@ void ZoneEngine::delayAndMix (float* const* io, float* const* dry, int n, double
 
         if (! channelActive[i])
         {
-            LinearRamp trimGlide = glides.trimGain, lfeGlide = glides.lfeGain;
+            GlideRamp trimGlide = glides.trimGain, lfeGlide = glides.lfeGain;
             for (int j = 0; j < n; ++j)
             {
                 if (lfeFades)

@@ -87,7 +87,7 @@ private:
     // at a block edge.
     static constexpr double glideSeconds = 0.02;
     MixGlides glides;
-    LinearRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time
+    GlideRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time
     int glideSamples = 960;
 
     // format

@@ -2,18 +2,39 @@
 
 #include "ExactlyEqual.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // A low cut at 21 Hz or below is a pass-through. While a low cut glides to or from one, its
-// corner travels to or from this one instead, and the pass-through's coefficients take over
-// (or give way) in the glide's last (or first) stretch. A glide straight between a high-pass
-// in the band and the pass-through's coefficients sweeps a resonance through the band; a
-// corner far lower still leaves a slow transient in the filter's state that the swap cuts off.
+// corner travels to or from this one instead.
 constexpr double passThroughCorner = 2.0; // Hz
+
+// Below this corner, on the way to or from the pass-through, the high-pass hands over to a
+// filter that passes everything (its numerator equals its denominator) with a double pole that
+// moves from where the high-pass's poles are to zero, reached at the pass-through corner. What
+// the high-pass still holds of its last moves then dies away smoothly as the pole moves in,
+// instead of being swept through the band, as it would be on a straight line to the
+// pass-through's coefficients, or cut off, as a swap would.
+constexpr double handoverCorner = 4.0; // Hz
 
 double lowCutCorner (float lowCut)
 {
     return lowCut > 21.0f ? safeClamp (static_cast<double> (lowCut), 20.0, 500.0) : passThroughCorner;
+}
+
+BiquadCoefficients lowCutOnTheWay (double sampleRate, double corner)
+{
+    if (corner >= handoverCorner)
+        return makeHighPass (sampleRate, corner, butterworthQ, passThroughCorner);
+    const double share = std::max (std::log (corner / passThroughCorner) / std::log (handoverCorner / passThroughCorner), 0.0);
+    const double radius = std::sqrt (makeHighPass (sampleRate, handoverCorner, butterworthQ, passThroughCorner).a2)
+                          * (share * share * (3.0 - 2.0 * share));
+    BiquadCoefficients c;
+    c.b1 = c.a1 = -2.0 * radius;
+    c.b2 = c.a2 = radius * radius;
+    return c;
 }
 } // namespace
 
@@ -41,8 +62,9 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker)
 void ToneGlide::jumpTo (const ZoneTone& target) noexcept
 {
     settled = target;
-    lowFrom = lowTo = target.lowPass;
-    highFrom = highTo = target.highPass;
+    lowKnots[0] = target.lowPass;
+    highKnots[0] = target.highPass;
+    knotCount = 1;
     gliding = false;
 }
 
@@ -60,20 +82,27 @@ void ToneGlide::moveTo (const ZoneSettings& zone, const ZoneTone& target, int sa
 
 void ToneGlide::advance (int n) noexcept
 {
-    lowFrom = lowTo;
-    highFrom = highTo;
-    logHighCut.advance (n);
-    logLowCut.advance (n);
-    gliding = logHighCut.isGliding() || logLowCut.isGliding();
-    if (gliding)
+    lowKnots[0] = lowKnots[knotCount - 1];
+    highKnots[0] = highKnots[knotCount - 1];
+    knotCount = 1;
+    for (int done = 0; done < n;)
     {
-        lowTo = makeLowPass (rate, std::exp (logHighCut.current()), butterworthQ);
-        highTo = makeHighPass (rate, std::exp (logLowCut.current()), butterworthQ, passThroughCorner);
-    }
-    else
-    {
-        lowTo = settled.lowPass;
-        highTo = settled.highPass;
+        const int step = std::min (knotSpacing, n - done);
+        logHighCut.advance (step);
+        logLowCut.advance (step);
+        done += step;
+        gliding = logHighCut.isGliding() || logLowCut.isGliding();
+        if (gliding)
+        {
+            lowKnots[knotCount] = makeLowPass (rate, std::exp (logHighCut.current()), butterworthQ);
+            highKnots[knotCount] = lowCutOnTheWay (rate, std::exp (logLowCut.current()));
+        }
+        else
+        {
+            lowKnots[knotCount] = settled.lowPass;
+            highKnots[knotCount] = settled.highPass;
+        }
+        ++knotCount;
     }
 }
 
@@ -98,12 +127,12 @@ void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTone
 
 void MixGlides::advance (int n) noexcept
 {
-    forEach ([n] (LinearRamp& ramp) { ramp.advance (n); });
+    forEach ([n] (GlideRamp& ramp) { ramp.advance (n); });
 }
 
 void MixGlides::settle() noexcept
 {
-    forEach ([] (LinearRamp& ramp) { ramp.settle(); });
+    forEach ([] (GlideRamp& ramp) { ramp.settle(); });
 }
 
 void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTone* zoneTones, const ChunkConstants& chunk) noexcept
@@ -243,22 +272,26 @@ void ZoneMixStrip::filterPair (Pair& p, float (*tones)[4], int from, int length)
     const float* late0 = p.late[0] + from;
     const float* late1 = p.late[1] + from;
     const DoublePair erGain = p.erGain, lateGain = p.lateGain;
-    LinearRamp erGlide = p.erGlide, lateGlide = p.lateGlide;
+    GlideRamp erGlide = p.erGlide, lateGlide = p.lateGlide;
     BiquadPairCoefficients lowPass = p.lowPass, highPass = p.highPass;
     BiquadPairCoefficients lowStep, highStep;
-    if constexpr (toneGlides)
-    {
-        const auto& glide = constants.toneGlides[p.zone];
-        lowPass = glide.lowPassFrom();
-        highPass = glide.highPassFrom();
-        lowStep = stepBetween (glide.lowPassFrom(), glide.lowPassTo(), length);
-        highStep = stepBetween (glide.highPassFrom(), glide.highPassTo(), length);
-    }
+    const ToneGlide* glide = toneGlides ? &constants.toneGlides[p.zone] : nullptr;
+    int knot = 0;
     BiquadPairState erLow = p.erLow, erHigh = p.erHigh, lateLow = p.lateLow, lateHigh = p.lateHigh;
     for (int j = 0; j < length; ++j)
     {
         if constexpr (toneGlides)
         {
+            if (j % ToneGlide::knotSpacing == 0)
+            {
+                // from this knot to the next in a straight line
+                const int samples = std::min (ToneGlide::knotSpacing, length - j);
+                lowPass = glide->lowPassAt (knot);
+                highPass = glide->highPassAt (knot);
+                lowStep = stepBetween (glide->lowPassAt (knot), glide->lowPassAt (knot + 1), samples);
+                highStep = stepBetween (glide->highPassAt (knot), glide->highPassAt (knot + 1), samples);
+                ++knot;
+            }
             moveBy (lowPass, lowStep);
             moveBy (highPass, highStep);
         }

@@ -6,7 +6,7 @@
 #include "DspPrimitives.h"
 #include "EngineSettings.h"
 #include "Layout.h"
-#include "LinearRamp.h"
+#include "GlideRamp.h"
 
 #include <initializer_list>
 
@@ -29,29 +29,38 @@ ZoneTone makeZoneTone (const ZoneSettings& zone, double sampleRate);
 
 // A zone's low and high cut on their way to new corners. The corners move on a musical scale
 // over the glide time, easing in and out; the filters are designed for where the corners are
-// at the edges of each stretch of samples and their coefficients move in a straight line in
-// between, so the filters neither step nor ring (both ends are stable, and so is every point
-// between). Once over, the coefficients are exactly the zone's settled ones.
+// every few samples (the knots) and their coefficients move in a straight line in between, so
+// the filters neither step nor ring (both ends are stable, and so is every point between).
+// Knots far apart would bend the path of the filters' gain at each one, and a bend every so
+// many samples is heard as sidebands of whatever plays through them. Once over, the
+// coefficients are exactly the zone's settled ones.
 class ToneGlide
 {
 public:
+    static constexpr int knotSpacing = 8;  // samples
+    static constexpr int maxStretch = 64;   // the longest stretch advance takes
+    static constexpr int maxKnots = maxStretch / knotSpacing + 1;
+
     void jumpTo (const ZoneTone& target) noexcept;
     void moveTo (const ZoneSettings& zone, const ZoneTone& target, int samples, double sampleRate) noexcept;
     bool isGliding() const noexcept { return gliding; }
 
-    // On by n samples: the coefficients so far become the stretch's start, and its end are
-    // those where the corners are then (the settled ones once the glide is over).
+    // On by n samples (at most maxStretch): knot 0 holds the coefficients so far, knot k those
+    // where the corners are k * knotSpacing samples on (or n, for the last), the settled ones
+    // once the glide is over.
     void advance (int n) noexcept;
-    const BiquadCoefficients& lowPassFrom() const noexcept { return lowFrom; }
-    const BiquadCoefficients& lowPassTo() const noexcept { return lowTo; }
-    const BiquadCoefficients& highPassFrom() const noexcept { return highFrom; }
-    const BiquadCoefficients& highPassTo() const noexcept { return highTo; }
+    int lastKnot() const noexcept { return knotCount - 1; }
+    const BiquadCoefficients& lowPassAt (int knot) const noexcept { return lowKnots[knot]; }
+    const BiquadCoefficients& highPassAt (int knot) const noexcept { return highKnots[knot]; }
+    const BiquadCoefficients& lowPassTo() const noexcept { return lowKnots[knotCount - 1]; }
+    const BiquadCoefficients& highPassTo() const noexcept { return highKnots[knotCount - 1]; }
 
 private:
-    LinearRamp logHighCut, logLowCut;
+    GlideRamp logHighCut, logLowCut;
     ZoneTone settled;
     double rate = 48000.0;
-    BiquadCoefficients lowFrom, lowTo, highFrom, highTo;
+    BiquadCoefficients lowKnots[maxKnots], highKnots[maxKnots];
+    int knotCount = 1;
     bool gliding = false;
 };
 
@@ -65,9 +74,9 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker);
 // nothing moves, so a settled glide computes what an engine that never moved computes.
 struct MixGlides
 {
-    LinearRamp mix, trimGain, erCrossfeed, lateCrossfeed;
-    LinearRamp erGain[numZones], lateGain[numZones];
-    LinearRamp lfeGain; // 1 when the LFE passes dry, 0 when it is muted
+    GlideRamp mix, trimGain, erCrossfeed, lateCrossfeed;
+    GlideRamp erGain[numZones], lateGain[numZones];
+    GlideRamp lfeGain; // 1 when the LFE passes dry, 0 when it is muted
 
     // Targets from the settings and the zones' levels; a glide over `samples`, 0 jumps.
     void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
@@ -123,13 +132,13 @@ public:
 
     struct ChunkConstants
     {
-        LinearRamp erCrossfeed, lateCrossfeed;
-        LinearRamp erGain[numZones], lateGain[numZones]; // the zones' levels as they glide
+        GlideRamp erCrossfeed, lateCrossfeed;
+        GlideRamp erGain[numZones], lateGain[numZones]; // the zones' levels as they glide
         double dryGain = 0.0, wetTap = 0.0;
         double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel
         bool duckZone[numZones] = {};        // the guard ducks this zone's band
         double duckAmount = 0.0;
-        LinearRamp guardFade; // the share of duckAmount applied, while the guard's switch fades
+        GlideRamp guardFade; // the share of duckAmount applied, while the guard's switch fades
         BiquadCoefficients bandHighPass, bandLowPass;
         ToneGlide* toneGlides = nullptr; // per zone
     };
@@ -137,7 +146,7 @@ public:
     void load (const Channel* channels, int count, const ZoneTone* zoneTones, const ChunkConstants& constants) noexcept;
     void store() const noexcept; // filter states back to the channels
 
-    static constexpr int toneSpan = 64; // samples filtered ahead of the mix
+    static constexpr int toneSpan = ToneGlide::maxStretch; // samples filtered ahead of the mix
 
     // Samples from .. from + count - 1 (count <= toneSpan): the levelled and filtered early and
     // late signals of every lane, a pair at a time through the whole stretch, so that its
@@ -174,7 +183,7 @@ private:
         ChannelToneStates* tone[2] = {}; // the same channel's states twice for a twin lane
         ClarityGuard::BandStates* band[2] = {};
         DoublePair erGain, lateGain;
-        LinearRamp erGlide, lateGlide; // the same gains while they glide
+        GlideRamp erGlide, lateGlide; // the same gains while they glide
         BiquadPairCoefficients lowPass, highPass;
         BiquadPairState erLow, erHigh, lateLow, lateHigh;
         BiquadPairState bandHigh, bandLow;

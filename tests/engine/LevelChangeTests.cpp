@@ -152,11 +152,12 @@ TEST (LevelChange, StepsAtABlockBoundaryGlideWithoutAJump)
     }
 }
 
-TEST (LevelChange, RampEndsExactlyOnItsTargetAndRestartsFromWhereItIs)
+TEST (LevelChange, RampEndsExactlyOnItsTargetAndTakesANewOneWithoutACorner)
 {
-    // Eased at both ends: the share of the way after k of n samples is s (3 - 2 s) s, s = k / n.
+    // From rest, eased at both ends: the share of the way after k of n samples is s (3 - 2 s) s,
+    // s = k / n.
     auto eased = [] (double share) { return share * share * (3.0 - 2.0 * share); };
-    LinearRamp ramp;
+    GlideRamp ramp;
     ramp.jumpTo (0.3);
     ramp.moveTo (0.7, 10);
     for (int k = 1; k < 10; ++k)
@@ -164,17 +165,36 @@ TEST (LevelChange, RampEndsExactlyOnItsTargetAndRestartsFromWhereItIs)
     EXPECT_EQ (ramp.next(), 0.7); // exactly, not a sum of increments
     EXPECT_FALSE (ramp.isGliding());
 
-    // Half way, a new target: on from the value reached, over the whole glide time again.
-    ramp.moveTo (0.1, 10);
-    ramp.advance (5);
-    const double halfWay = ramp.current();
-    EXPECT_NEAR (halfWay, 0.4, 1e-12);
-    ramp.moveTo (0.9, 10);
-    EXPECT_NEAR (ramp.next(), halfWay + 0.5 * eased (0.1), 1e-12);
-    ramp.moveTo (0.9, 10); // the same target again changes nothing
-    EXPECT_EQ (ramp.getRemaining(), 9);
-    ramp.advance (100);
-    EXPECT_EQ (ramp.current(), 0.9);
+    // Half way, a new target: on from the value reached at the speed it had, so the steps go on
+    // without a corner, over the whole glide time again and exactly onto the new target.
+    ramp.moveTo (1.7, 1000);
+    ramp.advance (499);
+    const double before = ramp.current();
+    const double halfWay = ramp.next();
+    EXPECT_NEAR (halfWay, 1.2, 1e-5);
+    ramp.moveTo (0.2, 1000);
+    EXPECT_NEAR (ramp.next() - halfWay, halfWay - before, 1e-5);
+    ramp.moveTo (0.2, 1000); // the same target again changes nothing
+    EXPECT_EQ (ramp.getRemaining(), 999);
+    ramp.advance (998);
+    EXPECT_GT (ramp.current(), 0.2);
+    ramp.advance (1);
+    EXPECT_EQ (ramp.current(), 0.2);
+
+    // Carried on by its speed, a value heading down fast overshoots a new target just above it,
+    // but never leaves the span of its targets and where it came from (a reverb time or a gain
+    // below its range would be unsafe).
+    ramp.jumpTo (12.0);
+    ramp.moveTo (0.1, 100);
+    ramp.advance (90);
+    const double reached = ramp.current();
+    ramp.moveTo (0.5, 100);
+    double lowest = reached;
+    for (int k = 0; k < 100; ++k)
+        lowest = std::min (lowest, ramp.next());
+    EXPECT_LT (lowest, reached);
+    EXPECT_GE (lowest, 0.1);
+    EXPECT_EQ (ramp.current(), 0.5);
 
     ramp.moveTo (0.2, 0); // no glide time: a jump
     EXPECT_FALSE (ramp.isGliding());

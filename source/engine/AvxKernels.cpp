@@ -163,7 +163,31 @@ int glidingTaps (const GlidingTaps& taps, const double* written, const double* s
     return whole;
 }
 
-template <bool lengthsMoving>
+// Where a read of the four lines at delay centre + s * depth falls: the fraction and the first
+// of the two neighbours.
+inline void placeReads (__m256d centre, __m256d s, __m256d depth, __m256d writeAt, __m256d one, __m256d longest, __m256d ringSize,
+                        __m128i ringMask, double* fraction, int* first) noexcept
+{
+    const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one), longest);
+    const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
+    const __m128i whole = _mm256_cvttpd_epi32 (position);
+    _mm256_store_pd (fraction, _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole)));
+    _mm_store_si128 (reinterpret_cast<__m128i*> (first), _mm_and_si128 (whole, ringMask));
+}
+
+// The four lines' reads between two neighbours (the second in the guard after the end).
+inline __m256d readFour (const float* const* buffers, const int* first, __m256d t) noexcept
+{
+    // Each line's two neighbours, then the four lines' first and second neighbours.
+    const __m128 x0 = loadTwo (buffers[0] + first[0]), x1 = loadTwo (buffers[1] + first[1]);
+    const __m128 x2 = loadTwo (buffers[2] + first[2]), x3 = loadTwo (buffers[3] + first[3]);
+    const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
+    const __m256d a = widen (_mm_movelh_ps (low, high));
+    const __m256d b = widen (_mm_movehl_ps (high, low));
+    return _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), t));
+}
+
+template <bool crossfaded>
 void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
 {
     const float* table = lines.sineTable;
@@ -172,17 +196,12 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
     const __m256d tableSize = _mm256_set1_pd (static_cast<double> (lines.sineTableSize)), one = _mm256_set1_pd (1.0);
     const __m256d longest = _mm256_set1_pd (lines.ringSize - 2.0), ringSize = _mm256_set1_pd (lines.ringSize);
     const __m256d depth = _mm256_loadu_pd (lines.depth), standing = _mm256_loadu_pd (lines.standing);
-    const __m256d rate = _mm256_loadu_pd (lines.rate), unit = _mm256_loadu_pd (lines.unit);
-    const __m256d shortestLine = _mm256_set1_pd (16.0), longestLine = _mm256_set1_pd (lines.ringSize - 8.0);
-    const __m128i ringMask = _mm_set1_epi32 (mask), minusOne = _mm_set1_epi32 (-1);
-    const float* const b0 = lines.buffers[0];
-    const float* const b1 = lines.buffers[1];
-    const float* const b2 = lines.buffers[2];
-    const float* const b3 = lines.buffers[3];
+    const __m256d rate = _mm256_loadu_pd (lines.rate), fadingOut = _mm256_loadu_pd (lines.fadingOut);
+    const __m128i ringMask = _mm_set1_epi32 (mask);
 
     constexpr int stretch = 64;
-    alignas (32) double fractions[stretch][4];
-    alignas (32) int firsts[stretch][4];
+    alignas (32) double fractions[stretch][4], oldFractions[stretch][4];
+    alignas (32) int firsts[stretch][4], oldFirsts[stretch][4];
     __m256d phase = _mm256_loadu_pd (lines.phase);
     __m128i segment = _mm_set1_epi32 (-1);
     __m256d t0 = _mm256_setzero_pd(), slope = _mm256_setzero_pd();
@@ -209,18 +228,10 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
                                        t0);
             }
             const __m256d s = widen (_mm256_cvtpd_ps (_mm256_add_pd (t0, _mm256_mul_pd (slope, _mm256_sub_pd (p, _mm256_cvtepi32_pd (i))))));
-            __m256d centre = standing;
-            if constexpr (lengthsMoving)
-                centre = _mm256_min_pd (_mm256_max_pd (_mm256_mul_pd (unit, _mm256_set1_pd (lines.scaleAt[from + j])), shortestLine), longestLine);
-            const __m256d delay = _mm256_min_pd (_mm256_max_pd (_mm256_add_pd (_mm256_mul_pd (s, depth), centre), one), longest);
             const __m256d writeAt = _mm256_set1_pd (static_cast<double> ((lines.writeStart + from + j) & mask));
-            const __m256d position = addWhereNegative (_mm256_sub_pd (writeAt, delay), ringSize);
-            const __m128i whole = _mm256_cvttpd_epi32 (position);
-            _mm256_store_pd (fractions[j], _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole)));
-            // Linear reads start at the whole part (the neighbour follows, in the guard at the
-            // end), cubic ones a sample before it.
-            const __m128i first = lengthsMoving ? _mm_add_epi32 (whole, minusOne) : whole;
-            _mm_store_si128 (reinterpret_cast<__m128i*> (firsts[j]), _mm_and_si128 (first, ringMask));
+            placeReads (standing, s, depth, writeAt, one, longest, ringSize, ringMask, fractions[j], firsts[j]);
+            if constexpr (crossfaded)
+                placeReads (fadingOut, s, depth, writeAt, one, longest, ringSize, ringMask, oldFractions[j], oldFirsts[j]);
 
             // A branch rather than a select: a line wraps once in several seconds.
             phase = _mm256_add_pd (phase, rate);
@@ -231,21 +242,16 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
 
         for (int j = 0; j < length; ++j)
         {
-            const __m256d t = _mm256_load_pd (fractions[j]);
+            const __m256d read = readFour (lines.buffers, firsts[j], _mm256_load_pd (fractions[j]));
             double* to = out + (from + j) * outStride;
-            if constexpr (lengthsMoving)
+            if constexpr (crossfaded)
             {
-                _mm256_storeu_pd (to, cubicFromFour (b0 + firsts[j][0], b1 + firsts[j][1], b2 + firsts[j][2], b3 + firsts[j][3], t));
+                const __m256d old = readFour (lines.buffers, oldFirsts[j], _mm256_load_pd (oldFractions[j]));
+                _mm256_storeu_pd (to, _mm256_add_pd (old, _mm256_mul_pd (_mm256_sub_pd (read, old), _mm256_set1_pd (lines.fadeAt[from + j]))));
             }
             else
             {
-                // Each line's two neighbours, then the four lines' first and second neighbours.
-                const __m128 x0 = loadTwo (b0 + firsts[j][0]), x1 = loadTwo (b1 + firsts[j][1]);
-                const __m128 x2 = loadTwo (b2 + firsts[j][2]), x3 = loadTwo (b3 + firsts[j][3]);
-                const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3); // (a0 a1 b0 b1), (a2 a3 b2 b3)
-                const __m256d a = widen (_mm_movelh_ps (low, high));
-                const __m256d b = widen (_mm_movehl_ps (high, low));
-                _mm256_storeu_pd (to, _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), t)));
+                _mm256_storeu_pd (to, read);
             }
         }
     }
@@ -254,7 +260,7 @@ void readLines (ModulatedLines& lines, int n, double* out, int outStride) noexce
 
 void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept
 {
-    if (lines.scaleAt != nullptr)
+    if (lines.fadeAt != nullptr)
         readLines<true> (lines, n, out, outStride);
     else
         readLines<false> (lines, n, out, outStride);
@@ -456,7 +462,6 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
         lanes[5][k] = glides.coefficient[k];
     }
     __m256d e[maxGroups], v[maxGroups], t[maxGroups], highest[maxGroups], lowest[maxGroups], snap[maxGroups], coefficient[maxGroups];
-    int unsettled[maxGroups] = {}; // lanes not yet known to have landed, as bits
     for (int g = 0; g < maxGroups; ++g)
     {
         e[g] = _mm256_load_pd (lanes[0] + 4 * g);
@@ -466,11 +471,7 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
         lowest[g] = _mm256_xor_pd (highest[g], signBit);
         snap[g] = _mm256_load_pd (lanes[4] + 4 * g);
         coefficient[g] = _mm256_load_pd (lanes[5] + 4 * g);
-        const int real = count - 4 * g < 0 ? 0 : (count - 4 * g > 4 ? 4 : count - 4 * g);
-        unsettled[g] = (1 << real) - 1;
     }
-    for (int k = 0; k < count; ++k)
-        glides.settledFrom[k] = n;
 
     alignas (32) double values[4 * maxGroups];
     for (int j = 0; j < n; ++j)
@@ -485,14 +486,6 @@ void stepGlides (GlideSet& glides, int n, double* const* out) noexcept
             const __m256d landed = _mm256_and_pd (eased, _mm256_cmp_pd (_mm256_andnot_pd (signBit, _mm256_sub_pd (t[g], v[g])), snap[g], _CMP_LE_OQ));
             v[g] = _mm256_blendv_pd (v[g], t[g], landed);
             _mm256_store_pd (values + 4 * g, v[g]);
-            if (unsettled[g] != 0)
-            {
-                const int now = _mm256_movemask_pd (_mm256_and_pd (eased, _mm256_cmp_pd (v[g], t[g], _CMP_EQ_OQ))) & unsettled[g];
-                for (int lane = 0; lane < 4; ++lane)
-                    if ((now >> lane) & 1)
-                        glides.settledFrom[4 * g + lane] = j;
-                unsettled[g] &= ~now;
-            }
         }
         for (int k = 0; k < count; ++k)
             out[k][j] = values[k];

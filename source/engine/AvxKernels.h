@@ -34,19 +34,19 @@ struct GlidingTaps
 int glidingTaps (const GlidingTaps& taps, const double* written, const double* scaleAt, int n, float* out) noexcept;
 
 // Four delay lines of equal ring size, each modulated by its sine (from a table, between
-// neighbouring entries, rounded to float): read at their standing lengths between two
-// neighbours, or, with scaleAt, at each sample's room scale times their unit lengths between
-// four. The lines' phases advance and are handed back; for sample j the four reads go to
-// out[j * outStride + line].
+// neighbouring entries, rounded to float), read between two neighbours at their standing
+// lengths, or, with fadeAt, at both their faded-out and standing lengths, the two reads mixed by
+// fadeAt[j] at sample j. The lines' phases advance and are handed back; for sample j the four
+// reads go to out[j * outStride + line].
 struct ModulatedLines
 {
-    const float* buffers[4];    // rings with a wrap guard of at least three samples
+    const float* buffers[4];    // rings with a wrap guard of at least one sample
     int mask;
     double ringSize;
     int writeStart;             // the ring position written at the first sample
     double phase[4];            // cycles, 0 <= phase < 1
-    double rate[4], depth[4], standing[4], unit[4];
-    const double* scaleAt;      // per sample while the lengths move, else null
+    double rate[4], depth[4], standing[4], fadingOut[4];
+    const double* fadeAt;       // per sample while the lengths crossfade, else null
     const float* sineTable;
     int sineTableSize;          // a power of two
 };
@@ -88,8 +88,7 @@ void readMovingDelay (const MovingDelay& line, const double* delays, int n, doub
 
 // Up to sixteen delay glides stepped side by side over n samples (the steps of DelayGlide, lane
 // by lane): eased[k] and value[k] move towards target[k] with coefficient[k], at most
-// maxStep[k] per sample, and out[k][j] receives value[k] after sample j. settledFrom[k] gets
-// the first sample after whose step both sit on the target (n if none).
+// maxStep[k] per sample, and out[k][j] receives value[k] after sample j.
 struct GlideSet
 {
     double* eased;
@@ -99,7 +98,6 @@ struct GlideSet
     const double* maxStep;
     const double* snapDistance;
     int count;
-    int* settledFrom;
 };
 constexpr int maxGlides = 16;
 void stepGlides (GlideSet& glides, int n, double* const* out) noexcept;

@@ -64,10 +64,8 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     {
         auto& line = lines[idx (k)];
         line.ring.prepare (required, cubicPairGuard); // a read takes its neighbours at once
-        line.unitLength = sampleRate * baseLineLengths[k] / 48000.0 * zoneLengthScale (zoneIndex);
     }
-    // The room scale moves so that the longest line changes by at most maxLengthRate per sample.
-    lengthGlide = DelayGlide::make (sampleRate, 0.02, maxLengthRate / lines[numLines - 1].unitLength, 1e-9);
+    roomFadeSamples = std::max (1, static_cast<int> (std::lround (roomFadeSeconds * sampleRate)));
     glideSamples = std::max (1, static_cast<int> (std::lround (0.02 * sampleRate)));
 
     const auto zone = static_cast<uint32_t> (zoneIndex);
@@ -101,7 +99,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     prepareWideLoops();
 
     dampingGlide.jumpTo (0.5); // until the first update
-    decayGlide.jumpTo (1.0);
+    decayRateGlide.jumpTo (1.0);
     reset();
     cachedRoomScale = cachedHighCut = cachedDecay = -1.0f;
 }
@@ -129,36 +127,49 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
         line.targetDelay = length;
         line.targetFeedbackGain = std::pow (10.0, -3.0 * (length / sampleRate) / static_cast<double> (decay));
     }
-    roomScaleTarget = roomScale;
 
     const double cutoff = std::clamp (1.6 * static_cast<double> (highCut), 1200.0, 16000.0);
     const double damping = std::clamp (1.0 - std::exp (-2.0 * pi * cutoff / sampleRate), 1e-4, 1.0);
 
-    decayGlide.moveTo (decay, firstUpdate ? 0 : glideSamples);
+    decayRateGlide.moveTo (1.0 / static_cast<double> (decay), firstUpdate ? 0 : glideSamples);
     dampingGlide.moveTo (damping, firstUpdate ? 0 : glideSamples);
     gliding = true;
     if (firstUpdate)
         settle();
+    else if (! crossfading)
+        startRoomFade();
+}
+
+void ZoneLateNetwork::startRoomFade() noexcept
+{
+    bool differ = false;
+    for (const auto& line : lines)
+        differ = differ || ! exactlyEqual (line.currentDelay, line.targetDelay);
+    if (! differ)
+        return;
+    for (auto& line : lines)
+    {
+        line.fadingOutDelay = line.currentDelay;
+        line.currentDelay = line.targetDelay;
+    }
+    roomFade.jumpTo (0.0);
+    roomFade.moveTo (1.0, roomFadeSamples);
+    crossfading = true;
 }
 
 void ZoneLateNetwork::settle() noexcept
 {
-    roomScaleHeard = roomScaleEased = roomScaleTarget;
     for (auto& line : lines)
     {
-        line.currentDelay = line.targetDelay;
+        line.currentDelay = line.fadingOutDelay = line.targetDelay;
         line.feedbackGain = line.targetFeedbackGain;
     }
-    decayGlide.settle();
+    crossfading = false;
+    roomFade.jumpTo (1.0);
+    decayRateGlide.settle();
     dampingGlide.settle();
     dampingCoefficient = dampingGlide.getTarget();
     gliding = false;
-}
-
-double ZoneLateNetwork::lengthAt (const Line& line, double roomScale) const noexcept
-{
-    const double length = line.unitLength * roomScale;
-    return length < 16.0 ? 16.0 : std::min (length, static_cast<double> (line.ring.size() - 8));
 }
 
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
@@ -166,37 +177,34 @@ void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
     float* perOutput[maxOutputs];
     for (int r = 0; r < maxOutputs; ++r)
         perOutput[r] = outputs + r;
-    process (&input, 1, perOutput, std::min (count, maxOutputs), nullptr);
+    process (&input, 1, perOutput, std::min (count, maxOutputs));
 }
 
-void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan) noexcept
+void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count) noexcept
 {
-    roomPlan = plan;
     for (int offset = 0; offset < numSamples;)
     {
         const int n = std::min (numSamples - offset, independentSpan());
-        roomPlanAt = offset;
         if (gliding)
             processSpan<true> (input, n, outputs, count, offset);
         else
             processSpan<false> (input, n, outputs, count, offset);
         offset += n;
     }
-    roomPlan = nullptr;
 }
 
 int ZoneLateNetwork::independentSpan() const noexcept
 {
     // A read at sample j of the span and delay d touches the line up to j + 1 - d samples
-    // from the span's start, so every delay must exceed the span length.
+    // from the span's start, so every delay must exceed the span length (both of a crossfade).
     double shortest = lines[0].currentDelay - lines[0].lfoDepth;
     for (const auto& line : lines)
+    {
         shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
-    // While the lengths glide a read also takes the two samples after its position, and the
-    // lines may shorten by maxLengthRate per sample.
-    const int span = gliding ? static_cast<int> (std::floor ((shortest - 3.0) / (1.0 + maxLengthRate)))
-                             : static_cast<int> (std::floor (shortest)) - 1;
-    return std::clamp (span, 1, maxSpan);
+        if (crossfading)
+            shortest = std::min (shortest, line.fadingOutDelay - line.lfoDepth);
+    }
+    return std::clamp (static_cast<int> (std::floor (shortest)) - 1, 1, maxSpan);
 }
 
 template <bool gliding>
@@ -339,7 +347,6 @@ void ZoneLateNetwork::prepareWideLoops() noexcept
             const auto& line = lines[idx (4 * group + k)];
             g.rate[k] = line.lfoRate;
             g.depth[k] = line.lfoDepth;
-            g.unit[k] = line.unitLength;
         }
     }
 }
@@ -371,16 +378,15 @@ void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* o
 
 // The modulated reads of lines 2q and 2q + 1 for a span, into lineReads. Within a span the phase
 // moves by less than one table step, so the table segment is looked up only when it changes; the
-// sums are the same as reading it each time. Standing lines are read between two neighbours;
-// while the lengths move (to scaleAt[j] times each line's unit length), between four.
-template <bool lengthsMoving>
-void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, const double* scaleAt) noexcept
+// sums are the same as reading it each time. Each read is between two neighbours; while the room
+// crossfades, a line is read at both its lengths and the reads are mixed by fadeAt[j].
+template <bool crossfaded>
+void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, const double* fadeAt) noexcept
 {
     const auto& table = sineTable();
     const int mask = lines[0].ring.getMask();
     const double size = static_cast<double> (lines[0].ring.size());
     const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
-    const DoublePair shortestLine (16.0), longestLine (size - 8.0);
 
     auto& line0 = lines[idx (2 * q)];
     auto& line1 = lines[idx (2 * q + 1)];
@@ -389,7 +395,7 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
     DoublePair phase (line0.lfoPhase, line1.lfoPhase);
     const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
     const DoublePair standing (line0.currentDelay, line1.currentDelay);
-    const DoublePair unit (line0.unitLength, line1.unitLength);
+    const DoublePair fadingOut (line0.fadingOutDelay, line1.fadingOutDelay);
     const DoublePair rate (line0.lfoRate, line1.lfoRate);
     IntPair segment = IntPair::of (-1, -1);
     DoublePair t0, slope;
@@ -406,24 +412,26 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
             slope = DoublePair (table[idx (i1.lane0())], table[idx (i1.lane1())]) - t0;
         }
         const DoublePair s = (t0 + slope * (p - DoublePair::fromInts (i))).roundedToFloat();
-        DoublePair centre = standing;
-        if constexpr (lengthsMoving)
-            centre = DoublePair::min (DoublePair::max (unit * DoublePair (scaleAt[j]), shortestLine), longestLine);
-        const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
-        const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
-        if constexpr (lengthsMoving)
-        {
-            lineReads[j][q] = readCubicPair (buffer0, buffer1, mask, position);
-        }
-        else
-        {
+        auto readAt = [&] (DoublePair centre) {
+            const DoublePair delay = DoublePair::min (DoublePair::max (s * depth + centre, one), longest);
+            const DoublePair position = DoublePair::addWhereNegative (writeAt[j] - delay, ringSize);
             const IntPair whole = position.truncate();
             const IntPair at = whole & mask; // its neighbour is at + 1, the wrap guard after the end
             DoublePair a, b;
             uint32_t at0, at1;
             at.nonNegativeLanes (at0, at1);
             DoublePair::loadNeighbours (buffer0 + at0, buffer1 + at1, a, b);
-            lineReads[j][q] = a + (b - a) * (position - DoublePair::fromInts (whole));
+            return a + (b - a) * (position - DoublePair::fromInts (whole));
+        };
+        const DoublePair read = readAt (standing);
+        if constexpr (crossfaded)
+        {
+            const DoublePair old = readAt (fadingOut);
+            lineReads[j][q] = old + (read - old) * DoublePair (fadeAt[j]);
+        }
+        else
+        {
+            lineReads[j][q] = read;
         }
         // A branch rather than a select: a lane wraps once in several seconds, and the select
         // would make every sample wait on the previous one's comparison.
@@ -435,9 +443,9 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
     line1.lfoPhase = phase.lane1();
 }
 
-// Every line's modulated reads: at its standing length, or with scaleAt at each sample's room
-// scale. Four lines at a time where the processor has AVX2, else two.
-void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
+// Every line's modulated reads: at its length, or crossfaded by fadeAt. Four lines at a time
+// where the processor has AVX2, else two.
+void ZoneLateNetwork::readLines (int n, const double* fadeAt) noexcept
 {
     if (! avx::enabled())
     {
@@ -448,8 +456,8 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
             writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
         for (int q = 0; q < numPairs; ++q)
         {
-            if (scaleAt != nullptr)
-                readLinePair<true> (q, n, writePositions, scaleAt);
+            if (fadeAt != nullptr)
+                readLinePair<true> (q, n, writePositions, fadeAt);
             else
                 readLinePair<false> (q, n, writePositions, nullptr);
         }
@@ -461,7 +469,7 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
         auto& g = wideLines[group];
         const int first = 4 * group;
         g.writeStart = lines[0].ring.getWritePosition();
-        g.scaleAt = scaleAt;
+        g.fadeAt = fadeAt;
         g.sineTable = sineTable().data();
         for (int k = 0; k < 4; ++k)
         {
@@ -469,6 +477,7 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
             g.buffers[k] = line.ring.data();
             g.phase[k] = line.lfoPhase;
             g.standing[k] = line.currentDelay;
+            g.fadingOut[k] = line.fadingOutDelay;
         }
         // lineReads[j] holds a sample's eight reads in line order.
         avx::readModulatedLines (g, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
@@ -479,47 +488,30 @@ void ZoneLateNetwork::readLines (int n, const double* scaleAt) noexcept
 
 void ZoneLateNetwork::readGliding (int n) noexcept
 {
-    // The room scale of every sample of the span: stepped here, or taken from the chunk's plan
-    // (whose steps have moved the glide to the chunk's end already).
-    bool lengthsMove = false, lengthsSettled = false;
-    double scaleBuffer[maxSpan];
-    const double* scaleAt = scaleBuffer;
-    double heardAtEnd = roomScaleHeard;
-    if (roomPlan != nullptr)
-    {
-        const int last = roomPlanAt + n - 1;
-        lengthsMove = roomPlanAt == 0 || roomPlanAt - 1 < roomPlan->settledFrom;
-        lengthsSettled = last >= roomPlan->settledFrom;
-        scaleAt = roomPlan->scales + roomPlanAt;
-        heardAtEnd = roomPlan->scales[last];
-    }
-    else
-    {
-        lengthsMove = lengthsMoving();
+    // The crossfade's share of every sample of the span, then the reads.
+    const bool fading = crossfading;
+    if (fading)
         for (int j = 0; j < n; ++j)
-        {
-            if (lengthsMove)
-                lengthGlide.step (roomScaleEased, roomScaleHeard, roomScaleTarget);
-            scaleBuffer[j] = roomScaleHeard;
-        }
-        lengthsSettled = ! lengthsMoving();
-        heardAtEnd = roomScaleHeard;
-    }
+            roomFadeAt[j] = roomFade.next();
+    readLines (n, fading ? roomFadeAt : nullptr);
 
-    // The same modulation and, while the lengths stand, the same reads as a settled span.
-    readLines (n, lengthsMove ? scaleAt : nullptr);
+    // Settled lengths: no crossfade under way after this span, and none waiting.
+    const bool fadeEnds = fading && ! roomFade.isGliding();
+    bool lengthsSettled = ! fading || fadeEnds;
+    for (const auto& line : lines)
+        lengthsSettled = lengthsSettled && exactlyEqual (line.currentDelay, line.targetDelay);
 
-    // Lengths, gains and damping at the span's end; gains and damping move sample by sample,
-    // the gains between knots worked out every feedbackKnotSpacing samples.
-    GlideRamp decayAtKnot = decayGlide;
-    decayGlide.advance (n);
-    const bool gainsSettled = lengthsSettled && ! decayGlide.isGliding();
+    // The gains follow the length a line is heard at (between its two while it crossfades) and
+    // the reverb time; they are worked out every feedbackKnotSpacing samples and move in a
+    // straight line in between, and the damping moves sample by sample.
+    auto heardLength = [] (const Line& line, double share) { return line.fadingOutDelay + (line.currentDelay - line.fadingOutDelay) * share; };
+    const double gainExponent = -3.0 * std::log (10.0) / sampleRate; // a gain is exp (this * length / reverb time)
+    GlideRamp decayRateAtKnot = decayRateGlide;
+    decayRateGlide.advance (n);
+    const bool gainsSettled = lengthsSettled && ! decayRateGlide.isGliding();
     for (auto& line : lines)
-    {
-        line.currentDelay = lengthsSettled ? line.targetDelay : lengthAt (line, heardAtEnd);
         line.feedbackEnd = gainsSettled ? line.targetFeedbackGain
-                                        : std::pow (10.0, -3.0 * (line.currentDelay / sampleRate) / decayGlide.current());
-    }
+                                        : std::exp (gainExponent * heardLength (line, fading ? roomFadeAt[n - 1] : 1.0) * decayRateGlide.current());
     double knotGain[numLines];
     for (int k = 0; k < numLines; ++k)
         knotGain[k] = lines[idx (k)].feedbackGain;
@@ -527,13 +519,13 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     {
         const int length = std::min (feedbackKnotSpacing, n - from);
         const int last = from + length - 1;
-        decayAtKnot.advance (length);
+        decayRateAtKnot.advance (length);
         double step[numLines];
         for (int k = 0; k < numLines; ++k)
         {
             const auto& line = lines[idx (k)];
             const double next = last == n - 1 ? line.feedbackEnd
-                                              : std::pow (10.0, -3.0 * (lengthAt (line, scaleAt[last]) / sampleRate) / decayAtKnot.current());
+                                              : std::exp (gainExponent * heardLength (line, fading ? roomFadeAt[last] : 1.0) * decayRateAtKnot.current());
             step[k] = (next - knotGain[k]) / length;
         }
         for (int j = from; j <= last; ++j)
@@ -545,6 +537,13 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     for (int j = 0; j < n; ++j)
         dampingAt[j] = dampingGlide.next();
     gliding = ! (gainsSettled && ! dampingGlide.isGliding());
+
+    // A crossfade that is over hands on to the room size that came meanwhile, if one did.
+    if (fadeEnds)
+    {
+        crossfading = false;
+        startRoomFade();
+    }
 }
 
 void ZoneLateNetwork::finishGlidingSpan() noexcept

@@ -27,19 +27,8 @@ public:
 
     // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
     // n single steps, reordered so that each line's memory is read and written in one sweep.
-    //
-    // The room scale's glide can be stepped ahead for a whole chunk through roomGlide, so that
-    // several glides step side by side (each step waits on the one before). process then takes
-    // the plan: scales[j] is the scale after sample j's step, and from settledFrom on the glide
-    // has landed.
-    struct RoomPlan
-    {
-        const double* scales;
-        int settledFrom;
-    };
-    void process (const float* input, int numSamples, float* const* outputs, int count, const RoomPlan* plan = nullptr) noexcept;
-    bool lengthsMoving() const noexcept { return ! exactlyEqual (roomScaleHeard, roomScaleTarget) || ! exactlyEqual (roomScaleEased, roomScaleTarget); }
-    GlideLane roomGlide() noexcept { return { &lengthGlide, &roomScaleEased, &roomScaleHeard, roomScaleTarget }; }
+    void process (const float* input, int numSamples, float* const* outputs, int count) noexcept;
+    bool lengthsMoving() const noexcept { return crossfading; }
     void reset() noexcept;
 
     double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }
@@ -53,11 +42,12 @@ public:
     double getDampingCoefficient() const noexcept { return dampingCoefficient; }
     bool isGliding() const noexcept { return gliding; }
 
-    // Samples per sample while the lengths glide. A line whose length moves bends the pitch of
-    // all it holds on every pass, and the tail passes through the lines many times while a
-    // large change glides: slowly enough, a shrinking room lifts the tail's pitch by far less
-    // than the lengths' ratio before it has decayed.
-    static constexpr double maxLengthRate = 0.05;
+    // A new room size does not slide the lines' lengths: a line whose length moves bends the
+    // pitch of all it holds on every pass, so the tail of a shrinking room would climb by the
+    // whole ratio of the sizes. Each line crossfades instead from a read at its old length to
+    // one at its new length over this time; a size that arrives meanwhile is crossfaded to once
+    // the crossfade under way is over.
+    static constexpr double roomFadeSeconds = 0.05;
     int getLineSize() const noexcept { return lines[0].ring.size(); }
 
     static double zoneLengthScale (int zoneIndex) noexcept;
@@ -69,11 +59,11 @@ private:
     {
         FloatRing ring;
         double targetDelay = 16.0;
-        double currentDelay = 16.0;
+        double currentDelay = 16.0;   // the length read (faded in, while the room crossfades)
+        double fadingOutDelay = 16.0; // the length faded out while the room crossfades
         double feedbackGain = 0.0;
         double targetFeedbackGain = 0.0;
         double feedbackEnd = 0.0; // at the end of the span under way, while the gains glide
-        double unitLength = 0.0; // the length at room scale 1, for lengths on the way
         double dampingState = 0.0;
         double lfoPhase = 0.0; // cycles, 0 <= phase < 1
         double lfoRate = 0.0;  // cycles per sample
@@ -86,16 +76,18 @@ private:
     int independentSpan() const noexcept;
     template <bool gliding>
     void processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept;
-    // The lines' modulated reads while the lengths glide, and the next span's gains and damping.
-    template <bool lengthsMoving>
-    void readLinePair (int pair, int n, const DoublePair* writeAt, const double* scaleAt) noexcept;
-    void readLines (int n, const double* scaleAt) noexcept;
+    // The lines' modulated reads: at their lengths, or, with fadeAt, crossfaded from their
+    // faded-out lengths by fadeAt[j] at sample j.
+    template <bool crossfaded>
+    void readLinePair (int pair, int n, const DoublePair* writeAt, const double* fadeAt) noexcept;
+    void readLines (int n, const double* fadeAt) noexcept;
     // Step 2 of a span, eight lines at a time, where the processor has AVX2.
     void prepareWideLoops() noexcept;
     void runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, bool withGlides) noexcept;
+    // The reads of a span while anything glides, and the gains and damping of its samples.
     void readGliding (int n) noexcept;
     void finishGlidingSpan() noexcept;
-    double lengthAt (const Line& line, double roomScale) const noexcept;
+    void startRoomFade() noexcept; // to the lengths of the latest room size, if they differ
 
     static constexpr int maxSpan = 256;
     // While the gains glide they are worked out this many samples apart and move in a straight
@@ -110,6 +102,7 @@ private:
     DoublePair writePositions[maxSpan];        // the span's write position, in both lanes
     DoublePair feedbackAt[maxSpan][numPairs];  // the gains of each sample while they glide
     double dampingAt[maxSpan] = {};            // per sample while the damping glides
+    double roomFadeAt[maxSpan] = {};           // per sample while the room crossfades
     float outputTaps[maxOutputs][numLines] = {};
     avx::NetworkSpan wideNetwork {};
     avx::ModulatedLines wideLines[2] {};
@@ -123,10 +116,11 @@ private:
 
     // glides
     bool gliding = false;
-    DelayGlide lengthGlide;
-    double roomScaleHeard = 1.0, roomScaleEased = 1.0, roomScaleTarget = 1.0;
-    const RoomPlan* roomPlan = nullptr; // the chunk's plan while process runs
-    int roomPlanAt = 0;                 // the span's first sample within it
-    GlideRamp decayGlide, dampingGlide;
+    bool crossfading = false;
+    GlideRamp roomFade; // 0 to 1 while the room crossfades
+    int roomFadeSamples = 2400;
+    // The reverb time glides as its inverse, the rate of decay, so that a line's gain in
+    // decibels moves along the glide's eased path.
+    GlideRamp decayRateGlide, dampingGlide;
     int glideSamples = 960;
 };

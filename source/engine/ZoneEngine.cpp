@@ -62,8 +62,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     }
     for (auto& buffer : zoneInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
-    for (auto& plan : roomPlans)
-        plan.assign (static_cast<size_t> (maxBlockSize), 0.0);
+    reflectionPlan.assign (static_cast<size_t> (maxBlockSize), 0.0);
     mixGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     trimGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     binauralLeft.assign (static_cast<size_t> (maxBlockSize), 0.0f);
@@ -342,7 +341,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
         }
 
     planGlides (io, n);
-    earlyReflections.process (reverbInput, n, early, processedChannels, reflectionsPlanned ? roomPlans[numZones].data() : nullptr);
+    earlyReflections.process (reverbInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
 
     // Zone inputs (single precision) and the late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
@@ -368,7 +367,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
         float* outputs[ZoneLateNetwork::maxOutputs] = {};
         for (int r = 0; r < count; ++r)
             outputs[r] = lateBuffers[static_cast<size_t> (zoneChannels[zi][static_cast<size_t> (r)])].data();
-        lateNetworks[zi].process (input, n, outputs, count, latePlanned[zi] ? &latePlans[zi] : nullptr);
+        lateNetworks[zi].process (input, n, outputs, count);
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
@@ -436,47 +435,34 @@ void ZoneEngine::processChunk (float* const* io, int n)
 }
 
 // The glides that move delays sample by sample (the room size's in the reflections and the
-// zones' networks, and the moving pre-delays) step through the chunk here, side by side: each is
-// a chain of steps that wait on each other, and in one loop (four lanes at a time where the
-// processor has AVX2) the chains overlap. The stages then take their values from the plans.
+// moving pre-delays) step through the chunk here, side by side: each is a chain of steps that
+// wait on each other, and in one loop (four lanes at a time where the processor has AVX2) the
+// chains overlap. The stages then take their values from the plans.
 void ZoneEngine::planGlides (float* const* io, int n) noexcept
 {
-    constexpr int maxLanes = 1 + numZones + maxEngineChannels;
+    constexpr int maxLanes = 1 + maxEngineChannels;
     GlideLane lanes[maxLanes];
     double* plans[maxLanes];
-    int zoneOfLane[maxLanes]; // -1 for the reflections and the pre-delays
     int count = 0;
-    auto add = [&] (const GlideLane& lane, double* plan, int zone) {
+    auto add = [&] (const GlideLane& lane, double* plan) {
         lanes[count] = lane;
-        plans[count] = plan;
-        zoneOfLane[count++] = zone;
+        plans[count++] = plan;
     };
 
     reflectionsPlanned = earlyReflections.isGliding();
     if (reflectionsPlanned)
-        add (earlyReflections.roomGlide(), roomPlans[numZones].data(), -1);
-    for (int z = 0; z < numZones; ++z)
-    {
-        const auto zi = static_cast<size_t> (z);
-        latePlanned[zi] = zoneChannelCount[zi] >= 1 && lateNetworks[zi].lengthsMoving();
-        if (latePlanned[zi])
-        {
-            latePlans[zi] = { roomPlans[zi].data(), n };
-            add (lateNetworks[zi].roomGlide(), roomPlans[zi].data(), z);
-        }
-    }
+        add (earlyReflections.roomGlide(), reflectionPlan.data());
     for (int m = 0; m < maxEngineChannels; ++m)
     {
         const auto i = static_cast<size_t> (m);
         preDelayPlanned[i] = m < processedChannels && io[m] != nullptr && channelActive[i] && ! preDelays[i].isSettled()
                              && preDelays[i].getRingSize() > 0;
         if (preDelayPlanned[i])
-            add (preDelays[i].glideLane(), preDelayPlans[i].data(), -1);
+            add (preDelays[i].glideLane(), preDelayPlans[i].data());
     }
     if (count == 0)
         return;
 
-    int settledFrom[maxLanes];
     if (avx::enabled() && count <= avx::maxGlides)
     {
         double eased[maxLanes], value[maxLanes], target[maxLanes], coefficient[maxLanes], maxStep[maxLanes], snap[maxLanes];
@@ -489,7 +475,7 @@ void ZoneEngine::planGlides (float* const* io, int n) noexcept
             maxStep[k] = lanes[k].glide->maxStep;
             snap[k] = lanes[k].glide->snapDistance;
         }
-        avx::GlideSet set { eased, value, target, coefficient, maxStep, snap, count, settledFrom };
+        avx::GlideSet set { eased, value, target, coefficient, maxStep, snap, count };
         avx::stepGlides (set, n, plans);
         for (int k = 0; k < count; ++k)
         {
@@ -499,21 +485,14 @@ void ZoneEngine::planGlides (float* const* io, int n) noexcept
     }
     else
     {
-        for (int k = 0; k < count; ++k)
-            settledFrom[k] = n;
         for (int j = 0; j < n; ++j)
             for (int k = 0; k < count; ++k)
             {
                 auto& lane = lanes[k];
                 lane.glide->step (*lane.eased, *lane.value, lane.target);
                 plans[k][j] = *lane.value;
-                if (settledFrom[k] == n && exactlyEqual (*lane.value, lane.target) && exactlyEqual (*lane.eased, lane.target))
-                    settledFrom[k] = j;
             }
     }
-    for (int k = 0; k < count; ++k)
-        if (zoneOfLane[k] >= 0)
-            latePlans[static_cast<size_t> (zoneOfLane[k])].settledFrom = settledFrom[k];
 }
 
 // Between processing and bypass: the processed output crossfades with the input.

@@ -107,10 +107,7 @@ private:
     std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
     std::array<bool, maxEngineChannels> preDelayPlanned {};
     std::vector<double> mixGlideAt, trimGlideAt;                       // per sample while the mix or trim glides
-    // per sample while the room size glides: the zones' networks, then the reflections
-    std::array<std::vector<double>, numZones + 1> roomPlans;
-    std::array<ZoneLateNetwork::RoomPlan, numZones> latePlans {};
-    std::array<bool, numZones> latePlanned {};
+    std::vector<double> reflectionPlan; // the reflections' room scale per sample while it glides
     bool reflectionsPlanned = false;
     std::array<ChannelToneStates, maxEngineChannels> toneStates {};
     ZoneMixStrip mixStrip;

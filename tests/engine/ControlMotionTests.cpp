@@ -312,8 +312,9 @@ TEST (ControlMotion, SweepsLeaveNothingAbove3kHz)
 }
 
 // Not only sweeps: controls jumping to random places, one at a time or all at once, at a brisk
-// automation rate, faster, and at every block. One control's jumps stay at or below -80 dB;
-// all of them at once are held to the moving-controls limit of the sweeps.
+// automation rate, slower and faster, and at every block. Among the sequences: a room shrinking
+// in steps while a long tail rings (1 per second, seed 16), and low cuts jumping to and from
+// their pass-through every 20 ms (50 per second, seed 13). Every case stays at or below -80 dB.
 TEST (ControlMotion, RandomJumpsLeaveNothingAbove3kHz)
 {
     const auto knobs = continuousKnobs();
@@ -326,11 +327,12 @@ TEST (ControlMotion, RandomJumpsLeaveNothingAbove3kHz)
         double perSecond;
         uint32_t seed;
     };
-    for (const JumpCase c : { JumpCase { 4.0, 1u }, JumpCase { 4.0, 2u }, JumpCase { 16.0, 3u }, JumpCase { rate / 256.0, 4u } })
+    for (const JumpCase c : { JumpCase { 4.0, 1u }, JumpCase { 4.0, 2u }, JumpCase { 1.0, 16u }, JumpCase { 16.0, 3u },
+                              JumpCase { 50.0, 13u }, JumpCase { rate / 256.0, 4u } })
     {
         const double figure = randomJumpFigureDb (all, c.perSecond, c.seed);
         std::printf ("%-32s %6.1f per s %7.1f dB above 3 kHz\n", "Every control at once", c.perSecond, figure);
-        EXPECT_LE (figure, -70.0) << c.perSecond << " per second, seed " << c.seed;
+        EXPECT_LE (figure, -80.0) << c.perSecond << " per second, seed " << c.seed;
     }
     for (const auto& k : knobs)
     {

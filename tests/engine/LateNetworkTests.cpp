@@ -161,3 +161,49 @@ TEST (LateNetwork, ImpulseTailDecaysAtTheZoneDecayTime)
         EXPECT_NEAR (measuredT60, decay, 0.10 * decay) << "decay " << decay << " measured " << measuredT60;
     }
 }
+
+// A new room size crossfades every line from its old length to its new one over 50 ms; a size
+// that arrives meanwhile waits for that crossfade and is then crossfaded to. Lengths never slide
+// (a sliding line would raise or lower the pitch of the whole tail), and the last crossfade
+// ends on exactly the lengths and gains of a network set to that size from the start.
+TEST (LateNetwork, RoomSizeCrossfadesAndTakesALaterSizeAfterIt)
+{
+    auto network = makeNetwork (0);
+    float noise[1200];
+    uint32_t state = 1u;
+    for (auto& x : noise)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<float> (static_cast<int32_t> (state >> 8)) * 1.0e-8f;
+    }
+    float outputs[2][1200];
+    float* rows[2] = { outputs[0], outputs[1] };
+    auto run = [&] (int chunks) {
+        for (int c = 0; c < chunks; ++c)
+            network.process (noise, 1200, rows, 2);
+    };
+    run (2);
+
+    network.update ({}, 1.5f);
+    EXPECT_TRUE (network.lengthsMoving());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_DOUBLE_EQ (network.getCurrentDelay (k), baseLengths[k] * 1.5) << k; // the length faded in
+    run (1); // half way
+
+    network.update ({}, 0.5f);
+    EXPECT_DOUBLE_EQ (network.getCurrentDelay (7), 3121.0 * 1.5); // the crossfade under way goes on
+    EXPECT_DOUBLE_EQ (network.getTargetDelay (7), 3121.0 * 0.5);
+    run (1); // the first crossfade ends and the second begins
+    EXPECT_TRUE (network.lengthsMoving());
+    EXPECT_DOUBLE_EQ (network.getCurrentDelay (7), 3121.0 * 0.5);
+    run (2);
+    EXPECT_FALSE (network.lengthsMoving());
+    EXPECT_FALSE (network.isGliding());
+
+    const auto fresh = makeNetwork (0, {}, 0.5f);
+    for (int k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (network.getCurrentDelay (k), fresh.getCurrentDelay (k)) << k;
+        EXPECT_EQ (network.getFeedbackGain (k), fresh.getFeedbackGain (k)) << k;
+    }
+}

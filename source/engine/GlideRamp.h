@@ -9,11 +9,11 @@
 // start at the speed the value already had: a glide from rest eases out of it (a smoothstep),
 // and a new target that arrives while a glide is under way bends the path without a corner.
 // A corner in the path of a gain, heard as a faint click on a steady tone, would come with
-// every automation point. The value stays within the span of the targets it has been given
-// and the value it came from, so a value carried on by its speed never leaves the range its
-// owner set. It is worked out from the samples still to go rather than summed up step by step:
-// copies that have gone equally far hold the same value, and the last sample of a glide is
-// exactly the target.
+// every automation point. The value stays within the span of its last two targets and the
+// value it came from (its start speed is lessened as far as that needs), so a value carried on
+// by its speed never leaves the range its owner set. It is worked out from the samples still
+// to go rather than summed up step by step: copies that have gone equally far hold the same
+// value, and the last sample of a glide is exactly the target.
 class GlideRamp
 {
 public:
@@ -46,7 +46,7 @@ public:
         remaining = samples;
         length = samples;
         distance = value - from;
-        startSpeed = speed * samples;
+        startSpeed = speedKeptInside (from, speed * samples);
     }
 
     // The value of the next sample.
@@ -80,6 +80,31 @@ public:
     int getRemaining() const noexcept { return remaining; }
 
 private:
+    // The start speed (per glide length), scaled down as far as needed for the path from `from`
+    // to keep to [lowest, highest]: a path held at the edge instead would turn a corner there.
+    // The path has one turning point inside the glide, where 6 d u + m (1 - 3 u) = 0.
+    double speedKeptInside (double from, double speed) const noexcept
+    {
+        auto keepsInside = [&] (double m) {
+            const double denominator = 3.0 * m - 6.0 * distance;
+            const double u = exactlyEqual (denominator, 0.0) ? 0.0 : m / denominator;
+            if (! (u > 0.0 && u < 1.0))
+                return true; // no turn: the path runs straight from `from` to the target
+            const double w = 1.0 - u;
+            const double turn = from + distance * (u * u * (3.0 - 2.0 * u)) + m * (u * w * w);
+            return turn >= lowest && turn <= highest;
+        };
+        if (keepsInside (speed))
+            return speed;
+        double kept = 0.0, refused = 1.0; // shares of the speed, halved in between
+        for (int i = 0; i < 16; ++i)
+        {
+            const double share = 0.5 * (kept + refused);
+            (keepsInside (speed * share) ? kept : refused) = share;
+        }
+        return speed * kept;
+    }
+
     // Per sample, of the value current() gives.
     double currentSpeed() const noexcept
     {

@@ -68,18 +68,22 @@ public:
     {
         if (remaining <= 0)
             return target;
-        // w runs from 1 at the start to 0 at the target; the start speed's share fades as
-        // (1 - w) w^2, which leaves the start at that speed and arrives at rest.
-        const double w = static_cast<double> (remaining) / length;
-        const double eased = target - distance * (w * w * (3.0 - 2.0 * w));
-        if (exactlyEqual (startSpeed, 0.0))
-            return eased;
-        return std::clamp (eased + startSpeed * ((1.0 - w) * w * w), lowest, highest);
+        const double path = pathAt (static_cast<double> (remaining) / length);
+        return exactlyEqual (startSpeed, 0.0) ? path : std::clamp (path, lowest, highest);
     }
     double getTarget() const noexcept { return target; }
     int getRemaining() const noexcept { return remaining; }
 
 private:
+    // The glide's path at w, which runs from 1 at the start to 0 at the target. The start
+    // speed's share fades as (1 - w) w^2, which leaves the start at that speed and arrives at
+    // rest.
+    double pathAt (double w) const noexcept
+    {
+        const double eased = target - distance * (w * w * (3.0 - 2.0 * w));
+        return exactlyEqual (startSpeed, 0.0) ? eased : eased + startSpeed * ((1.0 - w) * w * w);
+    }
+
     // The start speed (per glide length), scaled down as far as needed for the path from `from`
     // to keep to [lowest, highest]: a path held at the edge instead would turn a corner there.
     // The path has one turning point inside the glide, where 6 d u + m (1 - 3 u) = 0.
@@ -112,8 +116,8 @@ private:
             return 0.0;
         const double w = static_cast<double> (remaining) / length;
         const double u = 1.0 - w;
-        const double unclamped = target - distance * (w * w * (3.0 - 2.0 * w)) + startSpeed * (u * w * w);
-        if (unclamped < lowest || unclamped > highest)
+        const double path = pathAt (w);
+        if (path < lowest || path > highest)
             return 0.0; // held at the edge of its range
         return (distance * 6.0 * u * w + startSpeed * w * (1.0 - 3.0 * u)) / length;
     }

@@ -136,7 +136,7 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
     gliding = true;
     if (firstUpdate)
         settle();
-    else if (! crossfading)
+    else if (! lengthsMoving())
         startRoomFade();
 }
 
@@ -154,7 +154,6 @@ void ZoneLateNetwork::startRoomFade() noexcept
     }
     roomFade.jumpTo (0.0);
     roomFade.moveTo (1.0, roomFadeSamples);
-    crossfading = true;
 }
 
 void ZoneLateNetwork::settle() noexcept
@@ -164,7 +163,6 @@ void ZoneLateNetwork::settle() noexcept
         line.currentDelay = line.fadingOutDelay = line.targetDelay;
         line.feedbackGain = line.targetFeedbackGain;
     }
-    crossfading = false;
     roomFade.jumpTo (1.0);
     decayRateGlide.settle();
     dampingGlide.settle();
@@ -201,7 +199,7 @@ int ZoneLateNetwork::independentSpan() const noexcept
     for (const auto& line : lines)
     {
         shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
-        if (crossfading)
+        if (lengthsMoving())
             shortest = std::min (shortest, line.fadingOutDelay - line.lfoDepth);
     }
     return std::clamp (static_cast<int> (std::floor (shortest)) - 1, 1, maxSpan);
@@ -489,7 +487,7 @@ void ZoneLateNetwork::readLines (int n, const double* fadeAt) noexcept
 void ZoneLateNetwork::readGliding (int n) noexcept
 {
     // The crossfade's share of every sample of the span, then the reads.
-    const bool fading = crossfading;
+    const bool fading = lengthsMoving();
     if (fading)
         for (int j = 0; j < n; ++j)
             roomFadeAt[j] = roomFade.next();
@@ -504,14 +502,17 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     // The gains follow the length a line is heard at (between its two while it crossfades) and
     // the reverb time; they are worked out every feedbackKnotSpacing samples and move in a
     // straight line in between, and the damping moves sample by sample.
-    auto heardLength = [] (const Line& line, double share) { return line.fadingOutDelay + (line.currentDelay - line.fadingOutDelay) * share; };
-    const double gainExponent = -3.0 * std::log (10.0) / sampleRate; // a gain is exp (this * length / reverb time)
+    const double gainExponent = -3.0 * std::log (10.0) / sampleRate;
+    auto gainAt = [&] (const Line& line, int j, double decayRate) { // decayRate: 1 / reverb time
+        const double share = fading ? roomFadeAt[j] : 1.0;
+        const double heardLength = line.fadingOutDelay + (line.currentDelay - line.fadingOutDelay) * share;
+        return std::exp (gainExponent * heardLength * decayRate);
+    };
     GlideRamp decayRateAtKnot = decayRateGlide;
     decayRateGlide.advance (n);
     const bool gainsSettled = lengthsSettled && ! decayRateGlide.isGliding();
     for (auto& line : lines)
-        line.feedbackEnd = gainsSettled ? line.targetFeedbackGain
-                                        : std::exp (gainExponent * heardLength (line, fading ? roomFadeAt[n - 1] : 1.0) * decayRateGlide.current());
+        line.feedbackEnd = gainsSettled ? line.targetFeedbackGain : gainAt (line, n - 1, decayRateGlide.current());
     double knotGain[numLines];
     for (int k = 0; k < numLines; ++k)
         knotGain[k] = lines[idx (k)].feedbackGain;
@@ -524,8 +525,7 @@ void ZoneLateNetwork::readGliding (int n) noexcept
         for (int k = 0; k < numLines; ++k)
         {
             const auto& line = lines[idx (k)];
-            const double next = last == n - 1 ? line.feedbackEnd
-                                              : std::exp (gainExponent * heardLength (line, fading ? roomFadeAt[last] : 1.0) * decayRateAtKnot.current());
+            const double next = last == n - 1 ? line.feedbackEnd : gainAt (line, last, decayRateAtKnot.current());
             step[k] = (next - knotGain[k]) / length;
         }
         for (int j = from; j <= last; ++j)
@@ -540,10 +540,7 @@ void ZoneLateNetwork::readGliding (int n) noexcept
 
     // A crossfade that is over hands on to the room size that came meanwhile, if one did.
     if (fadeEnds)
-    {
-        crossfading = false;
         startRoomFade();
-    }
 }
 
 void ZoneLateNetwork::finishGlidingSpan() noexcept

@@ -28,7 +28,7 @@ public:
     // n samples at once: outputs[r] receives n samples for r < count. The same arithmetic as
     // n single steps, reordered so that each line's memory is read and written in one sweep.
     void process (const float* input, int numSamples, float* const* outputs, int count) noexcept;
-    bool lengthsMoving() const noexcept { return crossfading; }
+    bool lengthsMoving() const noexcept { return roomFade.isGliding(); }
     void reset() noexcept;
 
     double getTargetDelay (int line) const noexcept { return lines[idx (line)].targetDelay; }
@@ -116,7 +116,6 @@ private:
 
     // glides
     bool gliding = false;
-    bool crossfading = false;
     GlideRamp roomFade; // 0 to 1 while the room crossfades
     int roomFadeSamples = 2400;
     // The reverb time glides as its inverse, the rate of decay, so that a line's gain in

@@ -4,27 +4,23 @@
 #include "EditorTestSupport.h"
 #include "FactoryPresets.h"
 #include "PresetFiles.h"
+#include "ScratchFolder.h"
 
 namespace
 {
 class PresetBrowser : public EditorFixture
 {
 protected:
-    juce::TemporaryFile folderName;
+    ScratchFolder scratch;
 
     void SetUp() override
     {
-        processor.userPresetFolder = folderName.getFile();
+        processor.userPresetFolder = scratch.folder;
         auto room = factoryPresets()[1].settings;
         room.outputTrim = -4.0f;
         ASSERT_EQ (presetfiles::save (processor.userPresetFolder, "Tiled Room", "Rooms", room, false), presetfiles::SaveResult::saved);
         ASSERT_EQ (presetfiles::save (processor.userPresetFolder, "Attic", "Rooms", factoryPresets()[3].settings, false),
                    presetfiles::SaveResult::saved);
-    }
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        processor.userPresetFolder.deleteRecursively();
     }
 
     struct Item

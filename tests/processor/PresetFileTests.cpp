@@ -5,6 +5,7 @@
 #include "PresetLibrary.h"
 #include "PresetValues.h"
 #include "ProcessorFixture.h"
+#include "ScratchFolder.h"
 #include "StateBlobs.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,10 @@ namespace
 class UserPresetFolder : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File folder;
+    ScratchFolder scratch;
+    const juce::File& folder = scratch.folder;
 
-    void SetUp() override
-    {
-        folder = folderName.getFile();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (scratch.created); }
 
     // A preset unlike any factory one: every carried value moved.
     static EngineSettings sample()

@@ -1,6 +1,7 @@
 #include "FactoryPresets.h"
 #include "PresetFiles.h"
 #include "PresetLibrary.h"
+#include "ScratchFolder.h"
 #include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,15 +19,10 @@ struct Outcome
 class RenderCli : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folderName;
-    juce::File dir;
+    ScratchFolder scratch;
+    const juce::File& dir = scratch.folder;
 
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        ASSERT_TRUE (dir.createDirectory());
-    }
-    void TearDown() override { dir.deleteRecursively(); }
+    void SetUp() override { ASSERT_TRUE (scratch.created); }
 
     Outcome run (juce::StringArray args)
     {

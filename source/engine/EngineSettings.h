@@ -40,4 +40,8 @@ struct EngineSettings
     bool clarityGuard = false;
     float clarityThreshold = 4.0f;  // dB C80
     float clarityDuck = 6.0f;       // dB
+    // The room-filling controls, fractions 0..1. At 0 the reverb is the zoned design: each
+    // zone's network hears only its own speakers and every crossfed speaker hears one shared mean.
+    float spread = 0.0f;            // every zone's network fed from the whole room, every speaker its own tail
+    float diffusion = 0.0f;         // allpass diffusion in the late networks, against ringing
 };

@@ -268,7 +268,7 @@ void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStrid
 
 namespace
 {
-template <bool gliding>
+template <bool gliding, bool fedPerLine>
 void runNetwork (NetworkSpan& span, int n) noexcept
 {
     __m256d damping = _mm256_set1_pd (span.damping);
@@ -286,6 +286,21 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         upperTaps[k] = _mm256_loadu_pd (span.taps[1][k]);
     }
     const bool upperRows = span.count > 4;
+    const double* tapShareAt = span.tapShareAt;
+    // The rows' sums at taps + share * tapSteps.
+    auto rowSum = [&] (const __m256d* rowTaps, const double (*steps)[4], const __m256d* spread, int j) {
+        __m256d sum = _mm256_setzero_pd();
+        for (int k = 0; k < 8; ++k)
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (rowTaps[k], spread[k]));
+        if (tapShareAt != nullptr)
+        {
+            __m256d stepSum = _mm256_setzero_pd();
+            for (int k = 0; k < 8; ++k)
+                stepSum = _mm256_add_pd (stepSum, _mm256_mul_pd (_mm256_loadu_pd (steps[k]), spread[k]));
+            sum = _mm256_add_pd (sum, _mm256_mul_pd (stepSum, _mm256_set1_pd (tapShareAt[j])));
+        }
+        return sum;
+    };
 
     for (int j = 0; j < n; ++j)
     {
@@ -314,18 +329,10 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         spread[5] = _mm256_permute4x64_pd (g[1], 0x55);
         spread[6] = _mm256_permute4x64_pd (g[1], 0xAA);
         spread[7] = _mm256_permute4x64_pd (g[1], 0xFF);
-        __m256d sum = _mm256_setzero_pd();
-        for (int k = 0; k < 8; ++k)
-            sum = _mm256_add_pd (sum, _mm256_mul_pd (taps[k], spread[k]));
         alignas (16) float rows[8];
-        _mm_store_ps (rows, _mm256_cvtpd_ps (_mm256_mul_pd (sum, gain)));
+        _mm_store_ps (rows, _mm256_cvtpd_ps (_mm256_mul_pd (rowSum (taps, span.tapSteps[0], spread, j), gain)));
         if (upperRows)
-        {
-            __m256d upperSum = _mm256_setzero_pd();
-            for (int k = 0; k < 8; ++k)
-                upperSum = _mm256_add_pd (upperSum, _mm256_mul_pd (upperTaps[k], spread[k]));
-            _mm_store_ps (rows + 4, _mm256_cvtpd_ps (_mm256_mul_pd (upperSum, gain)));
-        }
+            _mm_store_ps (rows + 4, _mm256_cvtpd_ps (_mm256_mul_pd (rowSum (upperTaps, span.tapSteps[1], spread, j), gain)));
         for (int r = 0; r < span.count; ++r)
             span.outputs[r][j] = rows[r];
 
@@ -341,11 +348,12 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         const __m256d mixed[2] = { _mm256_mul_pd (_mm256_add_pd (b[0], b[1]), scale), _mm256_mul_pd (_mm256_sub_pd (b[0], b[1]), scale) };
 
         // The writes, the input added with each line's sign; tiny values are not stored.
-        const __m256d x = _mm256_set1_pd (static_cast<double> (span.input[j]));
         const int at = (span.writeStart + j) & span.mask;
+        const __m256d x = fedPerLine ? _mm256_setzero_pd() : _mm256_set1_pd (static_cast<double> (span.input[j]));
         for (int h = 0; h < 2; ++h)
         {
-            const __m128 f = _mm256_cvtpd_ps (_mm256_add_pd (_mm256_mul_pd (sign[h], x), mixed[h]));
+            const __m256d in = fedPerLine ? _mm256_loadu_pd (span.lineInputs + 8 * j + 4 * h) : _mm256_mul_pd (sign[h], x);
+            const __m128 f = _mm256_cvtpd_ps (_mm256_add_pd (in, mixed[h]));
             const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
             _mm_store_ss (span.buffers[4 * h] + at, kept);
             _mm_store_ss (span.buffers[4 * h + 1] + at, _mm_shuffle_ps (kept, kept, 1));
@@ -360,10 +368,11 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 
 void runNetwork (NetworkSpan& span, int n) noexcept
 {
-    if (span.dampingAt != nullptr)
-        runNetwork<true> (span, n);
+    const bool gliding = span.dampingAt != nullptr;
+    if (span.lineInputs != nullptr)
+        gliding ? runNetwork<true, true> (span, n) : runNetwork<false, true> (span, n);
     else
-        runNetwork<false> (span, n);
+        gliding ? runNetwork<true, false> (span, n) : runNetwork<false, false> (span, n);
 }
 
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept

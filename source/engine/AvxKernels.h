@@ -66,6 +66,13 @@ struct NetworkSpan
     const double* feedbackAt;     // per sample, the eight lines' gains while they glide
     const double* dampingAt;      // per sample while the gains and damping glide, else null
     double taps[2][8][4];       // line k's taps of rows 0-3, then of rows 4-7 (zero for missing rows)
+    // While the taps move: sample j's taps are taps + tapShareAt[j] * tapSteps, each row summed
+    // as (sum of taps * line) + (sum of tapSteps * line) * share. Null while they stand.
+    const double* tapShareAt;
+    double tapSteps[2][8][4];
+    // Per sample, the eight lines' inputs, each with its sign, in place of input and sign. Null
+    // while every line takes the one input.
+    const double* lineInputs;
     float* outputs[6];          // rows 0 to count - 1, per sample
     int count;
     double damping, stateFloor, outputGain;

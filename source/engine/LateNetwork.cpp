@@ -9,6 +9,13 @@ namespace
 {
 constexpr double baseLineLengths[ZoneLateNetwork::numLines] = { 1559, 1861, 2039, 2203, 2423, 2659, 2887, 3121 };
 constexpr int sineTableSize = 1024;
+// The lines' allpass delays in ms before the zone's length scale: short against the lines, no
+// two alike, and not in the order of the line lengths.
+constexpr double diffuserMilliseconds[ZoneLateNetwork::numLines] = { 5.9, 8.3, 4.3, 7.1, 3.7, 6.5, 4.9, 5.3 };
+// Their swing rates in Hz: fast enough to move every resonance of the network further than its
+// neighbours lie apart within a few hundred milliseconds, which is what keeps a short, bright
+// tail from ringing; no two alike.
+constexpr double diffuserRates[ZoneLateNetwork::numLines] = { 1.71, 2.63, 2.07, 3.11, 1.83, 2.89, 2.31, 1.97 };
 
 const std::array<float, sineTableSize>& sineTable()
 {
@@ -64,7 +71,15 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     {
         auto& line = lines[idx (k)];
         line.ring.prepare (required, cubicPairGuard); // a read takes its neighbours at once
+        line.diffuserDelay = std::max (1, static_cast<int> (std::lround (diffuserMilliseconds[k] * 0.001 * zoneLengthScale (zoneIndex) * sampleRate)));
+        line.diffuserRate = diffuserRates[k] / sampleRate;
+        line.diffuserPhase = 0.125 * k; // spread over the cycle
     }
+    diffuserSwing = fullDiffuserSwingSeconds * sampleRate;
+    for (auto& line : lines)
+        line.diffuser.prepare (line.diffuserDelay + static_cast<int> (std::ceil (diffuserSwing)) + maxSpan + 4);
+    diffusionGlide.jumpTo (0.0);
+    diffusing = false;
     roomFadeSamples = std::max (1, static_cast<int> (std::lround (roomFadeSeconds * sampleRate)));
     glideSamples = std::max (1, static_cast<int> (std::lround (0.02 * sampleRate)));
 
@@ -75,7 +90,7 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
         const double u0 = lineStream.next(), u1 = lineStream.next(), u2 = lineStream.next(), u3 = lineStream.next();
         line.inputSign = u0 < 0.5 ? -1.0f : 1.0f;
         line.lfoPhase = u1;
-        line.lfoRate = (u2 * 0.115 + 0.043) / sampleRate;
+        line.lfoRate = line.baseLfoRate = (u2 * 0.115 + 0.043) / sampleRate;
         line.lfoDepth = (u3 * 0.35 + 0.25) * 0.001 * sampleRate;
     }
 
@@ -96,12 +111,237 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
             outputTaps[r][k] = squaredLength > 1e-9 ? static_cast<float> (entries[k] / length) : 0.0f;
     }
 
+    // Until the layout says which zones and outputs there are: no other zone, the own rows.
+    otherCount = 0;
+    for (int r = 0; r < maxOutputs; ++r)
+        for (int k = 0; k < numLines; ++k)
+            spreadTaps[r][k] = outputTaps[r][k];
+    heardTapShare = -1.0;
+    setHeardTaps (0.0);
+
     prepareWideLoops();
 
     dampingGlide.jumpTo (0.5); // until the first update
     decayRateGlide.jumpTo (1.0);
     reset();
     cachedRoomScale = cachedHighCut = cachedDecay = -1.0f;
+}
+
+namespace
+{
+// Rows 0 .. count - 1 replaced by the orthonormal rows nearest them (the polar factor of the
+// matrix they form, by Newton-Schulz iteration from a start scaled inside its reach).
+void orthonormaliseRows (double (*rows)[ZoneLateNetwork::numLines], int count) noexcept
+{
+    constexpr int n = ZoneLateNetwork::numLines;
+    double squaredSum = 0.0;
+    for (int r = 0; r < count; ++r)
+        for (int k = 0; k < n; ++k)
+            squaredSum += rows[r][k] * rows[r][k];
+    if (! (squaredSum > 1e-9))
+        return;
+    const double scale = 1.0 / std::sqrt (squaredSum); // every singular value at most 1
+    for (int r = 0; r < count; ++r)
+        for (int k = 0; k < n; ++k)
+            rows[r][k] *= scale;
+
+    double gram[ZoneLateNetwork::maxOutputs][ZoneLateNetwork::maxOutputs];
+    double next[ZoneLateNetwork::maxOutputs][n];
+    for (int iteration = 0; iteration < 60; ++iteration)
+    {
+        // X <- 1.5 X - 0.5 (X X^T) X
+        for (int a = 0; a < count; ++a)
+            for (int b = 0; b < count; ++b)
+            {
+                double dot = 0.0;
+                for (int k = 0; k < n; ++k)
+                    dot += rows[a][k] * rows[b][k];
+                gram[a][b] = dot;
+            }
+        for (int a = 0; a < count; ++a)
+            for (int k = 0; k < n; ++k)
+            {
+                double mixed = 0.0;
+                for (int b = 0; b < count; ++b)
+                    mixed += gram[a][b] * rows[b][k];
+                next[a][k] = 1.5 * rows[a][k] - 0.5 * mixed;
+            }
+        for (int a = 0; a < count; ++a)
+            for (int k = 0; k < n; ++k)
+                rows[a][k] = next[a][k];
+    }
+}
+
+// Sign patterns across the eight lines that are orthogonal to each other and to the all-plus
+// pattern of the network's own zone: Walsh functions 1, 2 and 3.
+double walshSign (int pattern, int line) noexcept
+{
+    const int bits = pattern & line & 3;
+    return ((bits == 1 || bits == 2) ? -1.0 : 1.0);
+}
+} // namespace
+
+void ZoneLateNetwork::prepareSpread (const bool* zonePresent, int outputCount)
+{
+    otherCount = 0;
+    for (int z = 0; z < numZones; ++z)
+    {
+        if (z == zoneIndex || ! zonePresent[z])
+            continue;
+        const int pattern = (z - zoneIndex + numZones) % numZones; // 1, 2 or 3: one per other zone
+        otherZones[otherCount] = z;
+        otherDelays[otherCount] = static_cast<int> (std::lround (pattern * otherZoneDelaySeconds * sampleRate));
+        for (int k = 0; k < numLines; ++k)
+            otherSigns[otherCount][k] = static_cast<double> (lines[idx (k)].inputSign) * walshSign (pattern, k);
+        ++otherCount;
+    }
+
+    for (int r = 0; r < maxOutputs; ++r)
+        for (int k = 0; k < numLines; ++k)
+            spreadTaps[r][k] = outputTaps[r][k];
+    orthonormaliseRows (spreadTaps, std::clamp (outputCount, 0, maxOutputs));
+    const double share = heardTapShare;
+    heardTapShare = -1.0;
+    setHeardTaps (share);
+}
+
+void ZoneLateNetwork::setHeardTaps (double share) noexcept
+{
+    if (exactlyEqual (share, heardTapShare))
+        return;
+    heardTapShare = share;
+    for (int r = 0; r < maxOutputs; ++r)
+        for (int k = 0; k < numLines; ++k)
+        {
+            const double own = outputTaps[r][k];
+            heardTaps[r][k] = exactlyEqual (share, 0.0) ? own : own + (spreadTaps[r][k] - own) * share;
+        }
+    wideTapsHeard = false;
+}
+
+void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const int at = from + j;
+        const double own = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
+        const double otherShare = feed.otherShareAt != nullptr ? feed.otherShareAt[at] : feed.otherShare;
+        double other[numZones - 1] = {};
+        for (int f = 0; f < otherCount; ++f)
+            if (const auto* history = feed.zoneHistory[otherZones[f]])
+                other[f] = otherShare * static_cast<double> (history->data()[(feed.historyStart + at - otherDelays[f]) & history->getMask()]);
+        for (int k = 0; k < numLines; ++k)
+        {
+            double sum = static_cast<double> (lines[idx (k)].inputSign) * own;
+            for (int f = 0; f < otherCount; ++f)
+                sum += otherSigns[f][k] * other[f];
+            lineInputAt[j][k] = sum;
+        }
+    }
+}
+
+void ZoneLateNetwork::setDiffusion (double amount, int samples) noexcept
+{
+    diffusionGlide.moveTo (safeClamp (amount, 0.0, 1.0), samples);
+    if (samples <= 0) // only from silence (a start), where the diffusers are silent too
+    {
+        diffusing = diffusionGlide.getTarget() > 0.0;
+        setLfoSpeed (diffusing ? diffusionGlide.getTarget() : 0.0);
+    }
+}
+
+void ZoneLateNetwork::setLfoSpeed (double diffusion) noexcept
+{
+    const double factor = 1.0 + (fullDiffusionLfoSpeedUp - 1.0) * diffusion;
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        line.lfoRate = line.baseLfoRate * factor;
+        wideLines[k / 4].rate[k % 4] = line.lfoRate;
+    }
+}
+
+void ZoneLateNetwork::primeDiffusers() noexcept
+{
+    // The reads the lines would make over the next diffuser lengths, without moving their
+    // phases, go where the diffusers read them back from.
+    int longest = 0;
+    for (const auto& line : lines)
+        longest = std::max (longest, line.diffuserDelay);
+    double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+    for (int ahead = 0; ahead < longest; ahead += maxSpan)
+    {
+        const int n = std::min (maxSpan, longest - ahead);
+        ReadPlan plan;
+        plan.writeStart = lines[0].ring.getWritePosition() + ahead;
+        for (int k = 0; k < numLines; ++k)
+        {
+            const auto& line = lines[idx (k)];
+            plan.standing[k] = plan.fadingOut[k] = line.currentDelay;
+            double phase = line.lfoPhase;
+            for (int j = 0; j < ahead; ++j)
+            {
+                phase += line.lfoRate;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+            }
+            plan.phase[k] = phase;
+        }
+        readPlanned (n, nullptr, plan);
+        for (int k = 0; k < numLines; ++k)
+        {
+            auto& line = lines[idx (k)];
+            auto& memory = line.diffuser;
+            const int start = memory.getWritePosition() - line.diffuserDelay + ahead;
+            for (int j = 0; j < n && ahead + j < line.diffuserDelay; ++j)
+                memory.data()[(start + j) & memory.getMask()] = static_cast<float> (reads[numLines * j + k]);
+        }
+    }
+}
+
+void ZoneLateNetwork::diffuseReads (int n) noexcept
+{
+    const bool moving = diffusionGlide.isGliding();
+    if (moving)
+        for (int j = 0; j < n; ++j)
+            diffusionAt[j] = diffusionGlide.next();
+    const double settled = diffusionGlide.current();
+    const auto& table = sineTable();
+    double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        float* memory = line.diffuser.data();
+        const int mask = line.diffuser.getMask();
+        const int start = line.diffuser.getWritePosition();
+        const double centre = static_cast<double> (line.diffuserDelay);
+        double phase = line.diffuserPhase;
+        for (int j = 0; j < n; ++j)
+        {
+            const double amount = moving ? diffusionAt[j] : settled;
+            const double g = amount * fullDiffusionCoefficient;
+
+            // The allpass's delay swings around its middle, read between two neighbours.
+            const double p = phase * sineTableSize;
+            const int i = static_cast<int> (p);
+            const double sine = table[idx (i & (sineTableSize - 1))]
+                                + (table[idx ((i + 1) & (sineTableSize - 1))] - table[idx (i & (sineTableSize - 1))]) * (p - i);
+            phase += line.diffuserRate;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            const double position = static_cast<double> (start + j) - (centre + sine * diffuserSwing * amount);
+            const double whole = std::floor (position);
+            const int at = static_cast<int> (whole);
+            const double a = memory[at & mask], b = memory[(at + 1) & mask];
+            const double delayed = a + (b - a) * (position - whole);
+
+            const double w = reads[numLines * j + k] + g * delayed;
+            memory[(start + j) & mask] = flushTiny (static_cast<float> (w), delayMemoryFloor);
+            reads[numLines * j + k] = delayed - g * w;
+        }
+        line.diffuserPhase = phase;
+        line.diffuser.setWritePosition (start + n);
+    }
 }
 
 void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
@@ -168,6 +408,9 @@ void ZoneLateNetwork::settle() noexcept
     dampingGlide.settle();
     dampingCoefficient = dampingGlide.getTarget();
     gliding = false;
+    diffusionGlide.settle();
+    diffusing = diffusionGlide.getTarget() > 0.0; // only ever from silence, where the diffusers are silent too
+    setLfoSpeed (diffusing ? diffusionGlide.getTarget() : 0.0);
 }
 
 void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
@@ -178,16 +421,42 @@ void ZoneLateNetwork::step (float input, float* outputs, int count) noexcept
     process (&input, 1, perOutput, std::min (count, maxOutputs));
 }
 
-void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count) noexcept
+void ZoneLateNetwork::process (const float* input, int numSamples, float* const* outputs, int count,
+                                const RoomFeed* feed, int feedOffset) noexcept
 {
+    const bool spreads = feed != nullptr && feed->spreads();
+    if (! spreads || feed->tapShareAt == nullptr)
+        setHeardTaps (spreads ? feed->tapShare : 0.0);
+
+    // The diffusers come in, and leave, only between crossfades of the room: at a coefficient
+    // of 0 they delay the reads of a crossfade by their length, and with it the crossfade.
+    const bool wantsDiffusion = diffusionGlide.isGliding() || diffusionGlide.getTarget() > 0.0;
+    if (! diffusing && wantsDiffusion && ! lengthsMoving() && ! lines[0].ring.empty())
+    {
+        primeDiffusers();
+        diffusing = true;
+    }
     for (int offset = 0; offset < numSamples;)
     {
         const int n = std::min (numSamples - offset, independentSpan());
+        SpanFeed spanFeed;
+        if (spreads)
+        {
+            feedLines (input + offset, *feed, feedOffset + offset, n);
+            spanFeed.lineInputs = &lineInputAt[0][0];
+            if (feed->tapShareAt != nullptr)
+                spanFeed.tapShareAt = feed->tapShareAt + feedOffset + offset;
+        }
         if (gliding)
-            processSpan<true> (input, n, outputs, count, offset);
+            processSpan<true> (input, n, outputs, count, offset, spanFeed);
         else
-            processSpan<false> (input, n, outputs, count, offset);
+            processSpan<false> (input, n, outputs, count, offset, spanFeed);
         offset += n;
+    }
+    if (diffusing && ! wantsDiffusion && ! lengthsMoving())
+    {
+        diffusing = false; // at a coefficient of 0 the lines' own reads are what the diffusers give
+        setLfoSpeed (0.0);
     }
 }
 
@@ -195,18 +464,20 @@ int ZoneLateNetwork::independentSpan() const noexcept
 {
     // A read at sample j of the span and delay d touches the line up to j + 1 - d samples
     // from the span's start, so every delay must exceed the span length (both of a crossfade).
+    // While the lines diffuse they are read sooner.
     double shortest = lines[0].currentDelay - lines[0].lfoDepth;
     for (const auto& line : lines)
     {
-        shortest = std::min (shortest, line.currentDelay - line.lfoDepth);
+        const double cut = diffusing ? static_cast<double> (line.diffuserDelay) : 0.0;
+        shortest = std::min (shortest, line.currentDelay - cut - line.lfoDepth);
         if (lengthsMoving())
-            shortest = std::min (shortest, line.fadingOutDelay - line.lfoDepth);
+            shortest = std::min (shortest, line.fadingOutDelay - cut - line.lfoDepth);
     }
     return std::clamp (static_cast<int> (std::floor (shortest)) - 1, 1, maxSpan);
 }
 
 template <bool gliding>
-void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset) noexcept
+void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outputs, int count, int offset, const SpanFeed& feed) noexcept
 {
     if (lines[0].ring.empty())
     {
@@ -219,18 +490,23 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
     const int mask = lines[0].ring.getMask();
     const int start = lines[0].ring.getWritePosition();
 
-    // 1. Modulated reads.
+    // 1. Modulated reads, through the diffusers while they act; the lines' modulation quickens
+    //    with the diffusion (a new speed each span: the phase runs on without a step).
+    if (diffusing)
+        setLfoSpeed (diffusionGlide.current());
     if constexpr (gliding)
         readGliding (n);
     else
         readLines (n, nullptr);
+    if (diffusing)
+        diffuseReads (n);
 
     // 2. Damping, outputs, the feedback matrix and the writes, sample by sample, two lines per
     //    pair (all eight at once where the processor has AVX2). No read of this span reaches a
     //    position it writes, so the writes go straight into the rings.
     if (avx::enabled())
     {
-        runNetworkWide (input + offset, n, outputs, count, offset, start, gliding);
+        runNetworkWide (input + offset, n, outputs, count, offset, start, gliding, feed);
         for (auto& line : lines)
         {
             line.ring.keepWrapGuard (start, n);
@@ -254,11 +530,26 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         buffers[k] = lines[idx (k)].ring.data();
 
     // Output rows in pairs too: column k of a row pair holds both rows' taps for line k.
+    // While the taps move, each sample's are the own rows plus its share of the steps to the
+    // orthogonal rows.
     const int rowPairs = (count + 1) / 2;
-    DoublePair taps[maxOutputs / 2][numLines];
+    const bool tapsMove = feed.tapShareAt != nullptr;
+    DoublePair taps[maxOutputs / 2][numLines], tapSteps[maxOutputs / 2][numLines];
     for (int rp = 0; rp < rowPairs; ++rp)
         for (int k = 0; k < numLines; ++k)
-            taps[rp][k] = DoublePair (outputTaps[2 * rp][k], 2 * rp + 1 < count ? outputTaps[2 * rp + 1][k] : 0.0f);
+        {
+            const int r0 = 2 * rp, r1 = 2 * rp + 1;
+            const bool paired = r1 < count;
+            if (tapsMove)
+            {
+                taps[rp][k] = DoublePair (outputTaps[r0][k], paired ? outputTaps[r1][k] : 0.0f);
+                tapSteps[rp][k] = DoublePair (spreadTaps[r0][k] - outputTaps[r0][k], paired ? spreadTaps[r1][k] - outputTaps[r1][k] : 0.0);
+            }
+            else
+            {
+                taps[rp][k] = DoublePair (heardTaps[r0][k], paired ? heardTaps[r1][k] : 0.0);
+            }
+        }
     float discard = 0.0f; // the missing partner of an odd last row
 
     DoublePair damping (dampingCoefficient);
@@ -289,16 +580,32 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
             DoublePair sum;
             for (int k = 0; k < numLines; ++k)
                 sum = sum + taps[rp][k] * spread[k];
+            if (tapsMove)
+            {
+                DoublePair stepSum;
+                for (int k = 0; k < numLines; ++k)
+                    stepSum = stepSum + tapSteps[rp][k] * spread[k];
+                sum = sum + stepSum * DoublePair (feed.tapShareAt[j]);
+            }
             float* second = 2 * rp + 1 < count ? outputs[2 * rp + 1] + offset + j : &discard;
             (sum * gain).storeFloats (outputs[2 * rp] + offset + j, second);
         }
 
         hadamard8 (g);
 
-        const DoublePair x (static_cast<double> (input[offset + j]));
         const int at = (start + j) & mask;
-        for (int q = 0; q < numPairs; ++q)
-            (sign[q] * x + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
+        if (feed.lineInputs != nullptr)
+        {
+            const double* in = feed.lineInputs + numLines * j;
+            for (int q = 0; q < numPairs; ++q)
+                (DoublePair (in[2 * q], in[2 * q + 1]) + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
+        }
+        else
+        {
+            const DoublePair x (static_cast<double> (input[offset + j]));
+            for (int q = 0; q < numPairs; ++q)
+                (sign[q] * x + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
+        }
     }
 
     for (int q = 0; q < numPairs; ++q)
@@ -324,11 +631,8 @@ void ZoneLateNetwork::prepareWideLoops() noexcept
     span = {};
     span.mask = lines[0].ring.getMask();
     for (int k = 0; k < numLines; ++k)
-    {
         span.sign[k] = lines[idx (k)].inputSign;
-        for (int r = 0; r < maxOutputs; ++r)
-            span.taps[r / 4][k][r % 4] = outputTaps[r][k]; // rows past the zone's count are worked out and left
-    }
+    wideTapsHeard = false; // the taps are set at the next span
     span.stateFloor = stateFloor;
     span.outputGain = outputGain;
     span.memoryFloor = delayMemoryFloor;
@@ -349,10 +653,31 @@ void ZoneLateNetwork::prepareWideLoops() noexcept
     }
 }
 
-void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start, bool withGlides) noexcept
+void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* outputs, int count, int offset, int start,
+                                      bool withGlides, const SpanFeed& feed) noexcept
 {
     static_assert (sizeof (DoublePair) == 2 * sizeof (double) && numLines == 8);
     auto& span = wideNetwork;
+    // Rows past the zone's count are worked out and left.
+    if (feed.tapShareAt != nullptr)
+    {
+        for (int k = 0; k < numLines; ++k)
+            for (int r = 0; r < maxOutputs; ++r)
+            {
+                span.taps[r / 4][k][r % 4] = outputTaps[r][k];
+                span.tapSteps[r / 4][k][r % 4] = spreadTaps[r][k] - outputTaps[r][k];
+            }
+        wideTapsHeard = false;
+    }
+    else if (! wideTapsHeard)
+    {
+        for (int k = 0; k < numLines; ++k)
+            for (int r = 0; r < maxOutputs; ++r)
+                span.taps[r / 4][k][r % 4] = heardTaps[r][k];
+        wideTapsHeard = true;
+    }
+    span.tapShareAt = feed.tapShareAt;
+    span.lineInputs = feed.lineInputs;
     span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
     span.feedbackAt = reinterpret_cast<const double*> (&feedbackAt[0][0]);
     span.input = input;
@@ -379,21 +704,22 @@ void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* o
 // sums are the same as reading it each time. Each read is between two neighbours; while the room
 // crossfades, a line is read at both its lengths and the reads are mixed by fadeAt[j].
 template <bool crossfaded>
-void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, const double* fadeAt) noexcept
+void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, const double* fadeAt, ReadPlan& plan) noexcept
 {
     const auto& table = sineTable();
     const int mask = lines[0].ring.getMask();
     const double size = static_cast<double> (lines[0].ring.size());
     const DoublePair tableSize (static_cast<double> (sineTableSize)), one (1.0), longest (size - 2.0), ringSize (size);
 
-    auto& line0 = lines[idx (2 * q)];
-    auto& line1 = lines[idx (2 * q + 1)];
+    const int k0 = 2 * q, k1 = 2 * q + 1;
+    const auto& line0 = lines[idx (k0)];
+    const auto& line1 = lines[idx (k1)];
     const float* buffer0 = line0.ring.data();
     const float* buffer1 = line1.ring.data();
-    DoublePair phase (line0.lfoPhase, line1.lfoPhase);
+    DoublePair phase (plan.phase[k0], plan.phase[k1]);
     const DoublePair depth (line0.lfoDepth, line1.lfoDepth);
-    const DoublePair standing (line0.currentDelay, line1.currentDelay);
-    const DoublePair fadingOut (line0.fadingOutDelay, line1.fadingOutDelay);
+    const DoublePair standing (plan.standing[k0], plan.standing[k1]);
+    const DoublePair fadingOut (plan.fadingOut[k0], plan.fadingOut[k1]);
     const DoublePair rate (line0.lfoRate, line1.lfoRate);
     IntPair segment = IntPair::of (-1, -1);
     DoublePair t0, slope;
@@ -437,27 +763,65 @@ void ZoneLateNetwork::readLinePair (int q, int n, const DoublePair* writeAt, con
         if (DoublePair::anyAtLeast (phase, one))
             phase = DoublePair::subtractWhereAtLeast (phase, one, one);
     }
-    line0.lfoPhase = phase.lane0();
-    line1.lfoPhase = phase.lane1();
+    plan.phase[k0] = phase.lane0();
+    plan.phase[k1] = phase.lane1();
 }
 
 // Every line's modulated reads: at its length, or crossfaded by fadeAt. Four lines at a time
-// where the processor has AVX2, else two.
+// where the processor has AVX2, else two. While the lines diffuse, each is read its diffuser's
+// delay sooner, with its modulation as far ahead: through the diffuser's delay that is the read
+// the line would make without it.
 void ZoneLateNetwork::readLines (int n, const double* fadeAt) noexcept
+{
+    ReadPlan plan;
+    plan.writeStart = lines[0].ring.getWritePosition();
+    for (int k = 0; k < numLines; ++k)
+    {
+        const auto& line = lines[idx (k)];
+        const double cut = diffusing ? static_cast<double> (line.diffuserDelay) : 0.0;
+        plan.standing[k] = line.currentDelay - cut;
+        plan.fadingOut[k] = line.fadingOutDelay - cut;
+        plan.phase[k] = line.lfoPhase;
+        if (diffusing)
+        {
+            plan.phase[k] += cut * line.lfoRate;
+            if (plan.phase[k] >= 1.0)
+                plan.phase[k] -= 1.0;
+        }
+    }
+    readPlanned (n, fadeAt, plan);
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        if (! diffusing)
+        {
+            line.lfoPhase = plan.phase[k];
+            continue;
+        }
+        for (int j = 0; j < n; ++j) // as the reads step it
+        {
+            line.lfoPhase += line.lfoRate;
+            if (line.lfoPhase >= 1.0)
+                line.lfoPhase -= 1.0;
+        }
+    }
+}
+
+void ZoneLateNetwork::readPlanned (int n, const double* fadeAt, ReadPlan& plan) noexcept
 {
     if (! avx::enabled())
     {
         // Every line shares the ring size, hence the write position of each sample.
         const int mask = lines[0].ring.getMask();
-        const int start = lines[0].ring.getWritePosition();
         for (int j = 0; j < n; ++j)
-            writePositions[j] = DoublePair (static_cast<double> ((start + j) & mask));
+            writePositions[j] = DoublePair (static_cast<double> ((plan.writeStart + j) & mask));
         for (int q = 0; q < numPairs; ++q)
         {
             if (fadeAt != nullptr)
-                readLinePair<true> (q, n, writePositions, fadeAt);
+                readLinePair<true> (q, n, writePositions, fadeAt, plan);
             else
-                readLinePair<false> (q, n, writePositions, nullptr);
+                readLinePair<false> (q, n, writePositions, nullptr, plan);
         }
         return;
     }
@@ -466,21 +830,21 @@ void ZoneLateNetwork::readLines (int n, const double* fadeAt) noexcept
     {
         auto& g = wideLines[group];
         const int first = 4 * group;
-        g.writeStart = lines[0].ring.getWritePosition();
+        g.writeStart = plan.writeStart;
         g.fadeAt = fadeAt;
         g.sineTable = sineTable().data();
         for (int k = 0; k < 4; ++k)
         {
             const auto& line = lines[idx (first + k)];
             g.buffers[k] = line.ring.data();
-            g.phase[k] = line.lfoPhase;
-            g.standing[k] = line.currentDelay;
-            g.fadingOut[k] = line.fadingOutDelay;
+            g.phase[k] = plan.phase[first + k];
+            g.standing[k] = plan.standing[first + k];
+            g.fadingOut[k] = plan.fadingOut[first + k];
         }
         // lineReads[j] holds a sample's eight reads in line order.
         avx::readModulatedLines (g, n, reinterpret_cast<double*> (&lineReads[0][0]) + first, 2 * numPairs);
         for (int k = 0; k < 4; ++k)
-            lines[idx (first + k)].lfoPhase = g.phase[k];
+            plan.phase[first + k] = g.phase[k];
     }
 }
 
@@ -555,6 +919,7 @@ void ZoneLateNetwork::reset() noexcept
     for (auto& line : lines)
     {
         line.ring.clear();
+        line.diffuser.clear();
         line.dampingState = 0.0;
     }
     settle();

@@ -62,6 +62,12 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     }
     for (auto& buffer : zoneInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    for (auto& buffer : spreadInputBuffers)
+        buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    for (auto& history : zoneInputHistory)
+        history.prepare (maxBlockSize + static_cast<int> (std::ceil ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds * sampleRate)) + 2);
+    for (auto* perSample : { &ownShareAt, &otherShareAt, &tapShareAt, &earlyInputShareAt })
+        perSample->assign (static_cast<size_t> (maxBlockSize), 0.0);
     reflectionPlan.assign (static_cast<size_t> (maxBlockSize), 0.0);
     mixGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     trimGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
@@ -126,6 +132,37 @@ void ZoneEngine::rebuildChannelMap()
             for (auto& w : row)
                 w /= sum;
     }
+
+    bool present[numZones] = {};
+    presentZones = 0;
+    for (int z = 0; z < numZones; ++z)
+    {
+        present[z] = zoneChannelCount[static_cast<size_t> (z)] > 0;
+        presentZones += present[z] ? 1 : 0;
+    }
+    for (int z = 0; z < numZones; ++z)
+        lateNetworks[static_cast<size_t> (z)].prepareSpread (present, zoneChannelCount[static_cast<size_t> (z)]);
+    spreadBalance = {};
+    balancedFor[0] = balancedFor[1] = balancedFor[2] = -1.0;
+}
+
+void ZoneEngine::updateSpreadBalance() noexcept
+{
+    const double spread = safeClamp (static_cast<double> (settings.spread), 0.0, 1.0);
+    const double erCrossfeed = safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0);
+    const double lateCrossfeed = safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0);
+    if (exactlyEqual (spread, balancedFor[0]) && exactlyEqual (erCrossfeed, balancedFor[1]) && exactlyEqual (lateCrossfeed, balancedFor[2]))
+        return;
+    balancedFor[0] = spread;
+    balancedFor[1] = erCrossfeed;
+    balancedFor[2] = lateCrossfeed;
+
+    roomspread::ChannelRow rows[maxEngineChannels];
+    int count = 0;
+    for (int z = 0; z < numZones; ++z)
+        for (int r = 0; r < zoneChannelCount[static_cast<size_t> (z)]; ++r)
+            rows[count++] = { z, r };
+    spreadBalance = roomspread::balanceFor (spread, erCrossfeed, lateCrossfeed, rows, count, lateNetworks.data());
 }
 
 void ZoneEngine::buildProcessingLists (int channelsToProcess)
@@ -162,6 +199,8 @@ void ZoneEngine::reset()
     earlyReflections.reset();
     for (auto& network : lateNetworks)
         network.reset();
+    for (auto& history : zoneInputHistory)
+        history.clear();
     for (auto& states : toneStates)
         states = {};
     for (auto& line : preDelays)
@@ -264,7 +303,10 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
     // The first update after prepare starts every level at its setting; later ones glide there.
     const bool firstUpdate = ! previousSettingsValid;
     updateCoefficients();
-    glides.moveTo (settings, zoneTones.data(), firstUpdate ? 0 : glideSamples);
+    updateSpreadBalance();
+    glides.moveTo (settings, zoneTones.data(), spreadBalance.early, spreadBalance.late, firstUpdate ? 0 : glideSamples);
+    for (auto& network : lateNetworks)
+        network.setDiffusion (settings.diffusion, firstUpdate ? 0 : glideSamples);
     bypassFade.moveTo (settings.bypass ? 1.0 : 0.0, firstUpdate ? 0 : glideSamples);
     if (! firstUpdate && settings.binauralPreview != binauralTarget)
         binauralSwitched = true;
@@ -341,14 +383,28 @@ void ZoneEngine::processChunk (float* const* io, int n)
         }
 
     planGlides (io, n);
-    earlyReflections.process (reverbInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
+    RoomFeed feed;
+    double earlyInputShare = 0.0;
+    const bool spreads = planSpread (n, feed, earlyInputShare);
+    float* earlyInput[maxEngineChannels] = {};
+    for (int c = 0; c < processedChannels; ++c)
+        earlyInput[c] = reverbInput[c];
+    if (spreads)
+    {
+        spreadEarlyInputs (reverbInput, n, earlyInputShare);
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            earlyInput[m] = spreadInputBuffers[static_cast<size_t> (m)].data();
+        }
+    }
+    earlyReflections.process (earlyInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
 
-    // Zone inputs (single precision) and the late networks, a zone at a time.
+    // Zone inputs (single precision), then the late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
-        const int count = zoneChannelCount[zi];
-        if (count < 1)
+        if (zoneChannelCount[zi] < 1)
             continue; // a zone without channels stays silent
 
         float* input = zoneInputBuffers[zi].data();
@@ -363,11 +419,27 @@ void ZoneEngine::processChunk (float* const* io, int n)
             }
             input[j] = sum;
         }
-
+    }
+    feed.historyStart = zoneInputHistory[0].getWritePosition();
+    for (int z = 0; z < numZones; ++z)
+    {
+        const auto zi = static_cast<size_t> (z);
+        auto& history = zoneInputHistory[zi];
+        const bool present = zoneChannelCount[zi] >= 1;
+        for (int j = 0; j < n; ++j)
+            history.push (present ? zoneInputBuffers[zi][static_cast<size_t> (j)] : 0.0f);
+        feed.zoneHistory[z] = &history;
+    }
+    for (int z = 0; z < numZones; ++z)
+    {
+        const auto zi = static_cast<size_t> (z);
+        const int count = zoneChannelCount[zi];
+        if (count < 1)
+            continue;
         float* outputs[ZoneLateNetwork::maxOutputs] = {};
         for (int r = 0; r < count; ++r)
             outputs[r] = lateBuffers[static_cast<size_t> (zoneChannels[zi][static_cast<size_t> (r)])].data();
-        lateNetworks[zi].process (input, n, outputs, count);
+        lateNetworks[zi].process (zoneInputBuffers[zi].data(), n, outputs, count, spreads ? &feed : nullptr);
     }
 
     // Per sample: ducker, levels and tone, crossfeed, clarity taps and the guard band duck.
@@ -388,6 +460,7 @@ void ZoneEngine::processChunk (float* const* io, int n)
     ZoneMixStrip::ChunkConstants mixConstants;
     mixConstants.erCrossfeed = glides.erCrossfeed;
     mixConstants.lateCrossfeed = glides.lateCrossfeed;
+    mixConstants.spread = glides.spread;
     mixConstants.dryGain = dryGain;
     mixConstants.wetTap = wetTap;
     for (int z = 0; z < numZones; ++z)
@@ -432,6 +505,74 @@ void ZoneEngine::processChunk (float* const* io, int n)
     updateStatus (n, mix);
     if (bypassFade.isGliding())
         fadeToBypass (io, dry, n);
+}
+
+bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noexcept
+{
+    const auto& spread = glides.spread;
+    const bool crossfeedsMove = glides.erCrossfeed.isGliding() || glides.lateCrossfeed.isGliding();
+    if (! spread.isGliding() && ! (spread.getTarget() > 0.0))
+        return false;
+
+    if (spread.isGliding() || crossfeedsMove)
+    {
+        GlideRamp spreadGlide = spread, erGlide = glides.erCrossfeed, lateGlide = glides.lateCrossfeed;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto i = static_cast<size_t> (j);
+            const double s = spreadGlide.next();
+            const auto shares = roomspread::networkShares (s, lateGlide.next(), presentZones);
+            ownShareAt[i] = shares.own;
+            otherShareAt[i] = shares.other;
+            tapShareAt[i] = s;
+            earlyInputShareAt[i] = s * erGlide.next();
+        }
+        feed.ownShareAt = ownShareAt.data();
+        feed.otherShareAt = otherShareAt.data();
+        feed.tapShareAt = tapShareAt.data();
+        earlyInputShare = -1.0; // per sample
+        return true;
+    }
+
+    const double s = spread.getTarget();
+    const auto shares = roomspread::networkShares (s, glides.lateCrossfeed.getTarget(), presentZones);
+    feed.ownShare = shares.own;
+    feed.otherShare = shares.other;
+    feed.tapShare = s;
+    earlyInputShare = s * glides.erCrossfeed.getTarget();
+    return true;
+}
+
+void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
+{
+    const double* shareAt = earlyInputShare < 0.0 ? earlyInputShareAt.data() : nullptr;
+    const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
+    double zoneWeight[numZones] = {};
+    for (int z = 0; z < numZones; ++z)
+        zoneWeight[z] = zoneProcessedActiveCount[static_cast<size_t> (z)] > 0 ? zoneShare / zoneProcessedActiveCount[static_cast<size_t> (z)] : 0.0;
+
+    for (int j = 0; j < n; ++j)
+    {
+        double zoneSum[numZones] = {};
+        double roomSum = 0.0;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            const double x = input[m][j];
+            zoneSum[channelZone[static_cast<size_t> (m)]] += x;
+            roomSum += x;
+        }
+        const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
+        const double room = roomSum * roomWeight;
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            const int z = channelZone[static_cast<size_t> (m)];
+            const double shared = zoneSum[z] * zoneWeight[z] + room;
+            spreadInputBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)]
+                = static_cast<float> (input[m][j] + (shared - input[m][j]) * share);
+        }
+    }
 }
 
 // The glides that move delays sample by sample (the room size's in the reflections and the

@@ -10,6 +10,7 @@
 #include "LateNetwork.h"
 #include "Layout.h"
 #include "PreDelayLine.h"
+#include "RoomSpread.h"
 #include "ZoneMix.h"
 
 #include <array>
@@ -70,6 +71,12 @@ private:
     void fadeToBypass (float* const* io, float* const* dry, int numSamples) noexcept;
     void updateStatus (int numSamples, double mix);
     void planGlides (float* const* io, int numSamples) noexcept;
+    void updateSpreadBalance() noexcept; // when the spread or a crossfeed is set anew
+    // The room's spread for a chunk: the networks' feed and the reflections' input share, per
+    // sample while the spread or a crossfeed moves. False when nothing spreads.
+    bool planSpread (int numSamples, RoomFeed& feed, double& earlyInputShare) noexcept;
+    // Each active channel's reflections hear its crossfeed share of its zone and of the room.
+    void spreadEarlyInputs (float* const* input, int numSamples, double earlyInputShare) noexcept;
     struct ChunkSmoothing
     {
         int length = -1;
@@ -103,6 +110,12 @@ private:
     std::array<std::vector<float>, maxEngineChannels> lateBuffers; // the networks' outputs
     std::array<std::vector<float>, maxEngineChannels> wetBuffers;  // wet before the pre-delay
     std::array<std::vector<float>, numZones> zoneInputBuffers;
+    std::array<FloatRing, numZones> zoneInputHistory; // kept always, for a spread that sets in
+    std::array<std::vector<float>, maxEngineChannels> spreadInputBuffers; // the reflections' inputs while the room spreads
+    std::vector<double> ownShareAt, otherShareAt, tapShareAt, earlyInputShareAt; // per sample while the spread moves
+    roomspread::Balance spreadBalance;
+    double balancedFor[3] = { -1.0, -1.0, -1.0 }; // spread and crossfeeds the balance was worked out for
+    int presentZones = 0;
     std::array<PreDelayLine, maxEngineChannels> preDelays;
     std::array<std::vector<double>, maxEngineChannels> preDelayPlans; // per sample while a pre-delay glides
     std::array<bool, maxEngineChannels> preDelayPlanned {};

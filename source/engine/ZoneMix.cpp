@@ -1,6 +1,7 @@
 #include "ZoneMix.h"
 
 #include "ExactlyEqual.h"
+#include "RoomSpread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,8 @@ void ToneGlide::advance (int n) noexcept
     }
 }
 
-void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept
+void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, const double* earlyBalance,
+                        const double* lateBalance, int samples) noexcept
 {
     mix.moveTo (safeClamp (static_cast<double> (settings.dryWet) * 0.01, 0.0, 1.0), samples);
     if (! exactlyEqual (settings.outputTrim, trimDecibels))
@@ -117,11 +119,12 @@ void MixGlides::moveTo (const EngineSettings& settings, const ZoneTone* zoneTone
     trimGain.moveTo (trimLinear, samples);
     erCrossfeed.moveTo (safeClamp (static_cast<double> (settings.erCrossfeed), 0.0, 1.0), samples);
     lateCrossfeed.moveTo (safeClamp (static_cast<double> (settings.lateCrossfeed), 0.0, 1.0), samples);
+    spread.moveTo (safeClamp (static_cast<double> (settings.spread), 0.0, 1.0), samples);
     lfeGain.moveTo (settings.lfeMode == 1 ? 1.0 : 0.0, samples);
     for (int z = 0; z < numZones; ++z)
     {
-        erGain[z].moveTo (zoneTones[z].erGain, samples);
-        lateGain[z].moveTo (zoneTones[z].lateGain, samples);
+        erGain[z].moveTo (zoneTones[z].erGain * earlyBalance[z], samples);
+        lateGain[z].moveTo (zoneTones[z].lateGain * lateBalance[z], samples);
     }
 }
 
@@ -140,8 +143,8 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
     constants = chunk;
     count = channelCount;
     numPairs = 0;
-    erCrossfeed = chunk.erCrossfeed.getTarget();
-    lateCrossfeed = chunk.lateCrossfeed.getTarget();
+    erCrossfeed = roomspread::outputCrossfeed (chunk.erCrossfeed.getTarget(), chunk.spread.getTarget());
+    lateCrossfeed = roomspread::outputCrossfeed (chunk.lateCrossfeed.getTarget(), chunk.spread.getTarget());
     earlyKeep = DoublePair (1.0 - erCrossfeed);
     lateKeep = DoublePair (1.0 - lateCrossfeed);
     wetScalePair = DoublePair (wetScale);
@@ -169,8 +172,8 @@ void ZoneMixStrip::load (const Channel* channels, int channelCount, const ZoneTo
             const auto& tone = zoneTones[z];
             p.zone = z;
             p.ducks = chunk.duckZone[z];
-            p.erGain = DoublePair (tone.erGain);
-            p.lateGain = DoublePair (tone.lateGain);
+            p.erGain = DoublePair (chunk.erGain[z].getTarget());
+            p.lateGain = DoublePair (chunk.lateGain[z].getTarget());
             p.erGlide = chunk.erGain[z];
             p.lateGlide = chunk.lateGain[z];
             p.lowPass = tone.lowPass;
@@ -317,12 +320,13 @@ void ZoneMixStrip::mixTones (const double* duckGains, double* earlyTapSums, doub
         for (int j = 0; j < toneLength; ++j)
             duckAmountAt[j] = constants.duckAmount * constants.guardFade.next();
 
-    if (constants.erCrossfeed.isGliding() || constants.lateCrossfeed.isGliding())
+    if (constants.erCrossfeed.isGliding() || constants.lateCrossfeed.isGliding() || constants.spread.isGliding())
     {
         for (int j = 0; j < toneLength; ++j)
         {
-            erCrossfeedAt[j] = constants.erCrossfeed.next();
-            lateCrossfeedAt[j] = constants.lateCrossfeed.next();
+            const double spread = constants.spread.next();
+            erCrossfeedAt[j] = roomspread::outputCrossfeed (constants.erCrossfeed.next(), spread);
+            lateCrossfeedAt[j] = roomspread::outputCrossfeed (constants.lateCrossfeed.next(), spread);
         }
         mixStretch<true> (duckGains);
     }

@@ -74,12 +74,14 @@ double channelPreDelayMs (const ZoneSettings& zone, const SpeakerInfo& speaker);
 // nothing moves, so a settled glide computes what an engine that never moved computes.
 struct MixGlides
 {
-    GlideRamp mix, trimGain, erCrossfeed, lateCrossfeed;
+    GlideRamp mix, trimGain, erCrossfeed, lateCrossfeed, spread;
     GlideRamp erGain[numZones], lateGain[numZones];
     GlideRamp lfeGain; // 1 when the LFE passes dry, 0 when it is muted
 
-    // Targets from the settings and the zones' levels; a glide over `samples`, 0 jumps.
-    void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, int samples) noexcept;
+    // Targets from the settings and the zones' levels, each zone's times its balance for the
+    // spread (exactly 1 without spread); a glide over `samples`, 0 jumps.
+    void moveTo (const EngineSettings& settings, const ZoneTone* zoneTones, const double* earlyBalance,
+                 const double* lateBalance, int samples) noexcept;
     void advance (int n) noexcept;
     void settle() noexcept;
 
@@ -91,7 +93,7 @@ private:
     template <typename Action>
     void forEach (Action action) noexcept
     {
-        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed, &lfeGain })
+        for (auto* ramp : { &mix, &trimGain, &erCrossfeed, &lateCrossfeed, &spread, &lfeGain })
             action (*ramp);
         for (int z = 0; z < numZones; ++z)
         {
@@ -133,6 +135,7 @@ public:
     struct ChunkConstants
     {
         GlideRamp erCrossfeed, lateCrossfeed;
+        GlideRamp spread; // the crossfeeds' share applied here is 1 - spread
         GlideRamp erGain[numZones], lateGain[numZones]; // the zones' levels as they glide
         double dryGain = 0.0, wetTap = 0.0;
         double zoneMeanScale[numZones] = {}; // a zone's fully crossfed share per active channel

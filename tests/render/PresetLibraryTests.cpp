@@ -42,7 +42,7 @@ class LibraryPresetSound : public ::testing::TestWithParam<size_t>
 TEST_P (LibraryPresetSound, MeasuresAsItsRoomStates)
 {
     const auto& preset = libraryPresets()[GetParam()];
-    const auto report = engineImpulseReport (preset.settings);
+    const auto report = engineImpulseReport (preset.settings, 48000.0, ImpulseReport::Figures::decayAndClarity);
     ASSERT_EQ (report.zones.size(), 4u);
 
     double t30Mid[4] {};

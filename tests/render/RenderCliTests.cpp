@@ -139,6 +139,11 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         { { "--impulse", "--loud", "--out", out }, 2, "unknown argument '--loud'" },
         { { "--in", in ("stereo.wav"), "--rate", "44100", "--out", out }, 2, "a file is rendered at its own rate" },
         { { "--noise", "0", "--out", out }, 2, "--noise takes a length in seconds" },
+        { { "--impulse", "--layout", "7.1.4", "--source", "Ltm", "--out", out }, 1,
+          "--source Ltm: 7.1.4 has no such speaker; the speakers of 7.1.4 are L, R, C, LFE, Lss, Rss, "
+          "Ltf (Tfl), Rtf (Tfr), Ltr (Trl), Rtr (Trr), Lrs, Rrs" },
+        { { "--impulse", "--source", "Middle", "--out", out }, 1, "--source Middle: unknown speaker; the speakers of stereo are L, R" },
+        { { "--in", in ("stereo.wav"), "--source", "L", "--out", out }, 2, "a file brings its own channels" },
     };
 
     for (const auto& c : cases)
@@ -193,6 +198,76 @@ TEST_F (RenderCli, ReportMeasuresEveryZoneOfThePreset)
         EXPECT_NEAR ((double) zone["t30Seconds"], settings[z], 0.25 * settings[z]) << z;
     }
     EXPECT_TRUE (json["channels"][3]["t30Seconds"].isVoid()); // the LFE has no reverb
+}
+
+// The impulse goes into the named speaker alone, whichever name it goes by; dry only, so the
+// output is the input.
+TEST_F (RenderCli, SourceFeedsTheImpulseIntoOneSpeaker)
+{
+    using CS = juce::AudioChannelSet;
+    const struct
+    {
+        const char* layout;
+        CS set;
+        const char* speaker;
+        CS::ChannelType type;
+    } cases[] = { { "7.1.4", CS::create7point1point4(), "Ltf", CS::topFrontLeft },
+                  { "7.1.4", CS::create7point1point4(), "trr", CS::topRearRight },
+                  { "9.1.6", CS::create9point1point6(), "Rw", CS::wideRight } };
+
+    for (const auto& c : cases)
+    {
+        const auto out = file ("one.wav");
+        const auto outcome = run ({ "--impulse", "--layout", c.layout, "--source", c.speaker, "--set", "dryWet=0", "--tail", "0.1",
+                                    "--quiet", "--out", out.getFullPathName() });
+        ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+        const auto audio = readWav (out);
+        const int expected = c.set.getChannelIndexForType (c.type);
+        ASSERT_GE (expected, 0);
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            EXPECT_EQ (audio.getSample (ch, 0), ch == expected ? 1.0f : 0.0f) << c.layout << " " << c.speaker << " channel " << ch;
+        EXPECT_EQ (audio.getMagnitude (1, audio.getNumSamples() - 1), 0.0f);
+    }
+}
+
+// The per-speaker figures of an impulse into one speaker: in the table and in the file, with
+// the LFE and no other channel left out.
+TEST_F (RenderCli, ReportGivesEachSpeakersTailFigures)
+{
+    const auto outcome = run ({ "--report", "--layout", "7.1.4", "--source", "C", "--set", "dryWet=100", "--set", "lateCrossfeed=50",
+                                "--out", file ("centre.wav").getFullPathName() });
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
+    EXPECT_TRUE (outcome.output.contains ("impulse into C\n")) << outcome.output;
+    for (const char* column : { "max corr", "ripple", "share", "dense at" })
+        EXPECT_TRUE (outcome.output.contains (column)) << column;
+
+    const auto json = juce::JSON::parse (file ("centre.json"));
+    EXPECT_EQ (json["sourceSpeaker"].toString(), "C");
+    const auto channels = json["channels"];
+    ASSERT_EQ (channels.size(), 12);
+    const auto matrix = json["tailPeakCorrelation"];
+    ASSERT_EQ (matrix.size(), 12);
+    for (int ch = 0; ch < 12; ++ch)
+    {
+        const auto c = channels[ch];
+        if (ch == 3)
+        {
+            for (const char* key : { "maxTailCorrelation", "lateRippleDb", "lateSharePercent", "echoDensitySeconds" })
+                EXPECT_TRUE (c[key].isVoid()) << key << " of the LFE";
+            for (int other = 0; other < 12; ++other)
+                EXPECT_TRUE (matrix[ch][other].isVoid() && matrix[other][ch].isVoid()) << other;
+            continue;
+        }
+        EXPECT_NEAR ((double) matrix[ch][ch], 1.0, 1e-9) << ch;
+        EXPECT_GT ((double) c["maxTailCorrelation"], 0.0) << ch;
+        EXPECT_LE ((double) c["maxTailCorrelation"], 1.0) << ch;
+        EXPECT_GT ((double) c["lateRippleDb"], 4.0) << ch;
+        EXPECT_LT ((double) c["lateRippleDb"], 15.0) << ch;
+        EXPECT_GE ((double) c["lateSharePercent"], 0.0) << ch;
+        EXPECT_GT ((double) c["echoDensitySeconds"], 0.0) << ch;
+        EXPECT_LT ((double) c["echoDensitySeconds"], 1.0) << ch;
+    }
+    EXPECT_EQ (json["earlyPeakCorrelation"].size(), 12);
 }
 
 // The timing line scripts read: every field present and consistent, the audio length and block

@@ -18,7 +18,7 @@ double longestZoneDecay (const EngineSettings& settings)
 }
 } // namespace
 
-ImpulseReport engineImpulseReport (const EngineSettings& settings, double sampleRate)
+ImpulseReport engineImpulseReport (const EngineSettings& settings, double sampleRate, ImpulseReport::Figures figures)
 {
     // As the processor hands a 7.1.4 host buffer to the engine.
     const auto& routing = bedRouting (OutputLayout::surround7_1_4);
@@ -41,7 +41,7 @@ ImpulseReport engineImpulseReport (const EngineSettings& settings, double sample
         engine.processBlock (channels, routing.channels, std::min (blockSize, length - start), routing.layout);
     }
 
-    auto report = ImpulseReport::measure (audio, layout, sampleRate);
+    auto report = ImpulseReport::measure (audio, layout, sampleRate, figures);
     for (int zone = 0; zone < numZones; ++zone)
         report.zoneDecaySettings[(size_t) zone] = settings.zones[zone].decay;
     return report;

@@ -2,6 +2,7 @@
 
 #include "ExactlyEqual.h"
 #include "PresetValues.h"
+#include "SpeakerBeds.h"
 
 #include "NumberText.h"
 #include "ThreadCpuTime.h"
@@ -108,6 +109,57 @@ int zoneOfChannel (const juce::AudioChannelSet& set, int channel)
     if (isOneOf ({ CS::topFrontLeft, CS::topFrontRight, CS::topRearLeft, CS::topRearRight, CS::topSideLeft, CS::topSideRight }))
         return 3;
     return 0;
+}
+
+namespace
+{
+struct SpeakerNames
+{
+    juce::String engine, framework;
+    bool matches (const juce::String& name) const { return name.equalsIgnoreCase (engine) || name.equalsIgnoreCase (framework); }
+};
+
+// The speaker at each bus channel of a bed: the engine's channel i sits at bus channel
+// bufferChannel[i].
+std::vector<SpeakerNames> speakersOf (OutputLayout bed)
+{
+    const auto& routing = bedRouting (bed);
+    const auto set = channelSetForLayout (bed);
+    std::vector<SpeakerNames> names ((size_t) routing.channels);
+    for (int i = 0; i < routing.channels; ++i)
+    {
+        const int channel = routing.bufferChannel[(size_t) i];
+        names[(size_t) channel] = { speakerName (speakerAt (bed, i)),
+                                    juce::AudioChannelSet::getAbbreviatedChannelTypeName (set.getTypeOfChannel (channel)) };
+    }
+    return names;
+}
+} // namespace
+
+int channelOfSpeaker (const juce::AudioChannelSet& set, const juce::String& name)
+{
+    const auto speakers = speakersOf (bedOfChannelSet (set));
+    for (size_t channel = 0; channel < speakers.size(); ++channel)
+        if (speakers[channel].matches (name.trim()))
+            return (int) channel;
+    return -1;
+}
+
+bool isSpeakerName (const juce::String& name)
+{
+    for (auto bed : knownLayouts)
+        for (const auto& speaker : speakersOf (bed))
+            if (speaker.matches (name.trim()))
+                return true;
+    return false;
+}
+
+juce::String speakerNamesOf (const juce::AudioChannelSet& set)
+{
+    juce::StringArray list;
+    for (const auto& speaker : speakersOf (bedOfChannelSet (set)))
+        list.add (speaker.engine + (speaker.framework.equalsIgnoreCase (speaker.engine) ? juce::String() : " (" + speaker.framework + ")"));
+    return list.joinIntoString (", ");
 }
 
 juce::String HostedReverb::load (const juce::File& bundle)

@@ -53,3 +53,12 @@ juce::String layoutNames(); // "mono, stereo, 5.1, ..."; the names --layout take
 
 // The reverb zone a bus channel belongs to: 0 Front, 1 Surround, 2 Rear, 3 Height, -1 LFE.
 int zoneOfChannel (const juce::AudioChannelSet& set, int channel);
+
+// The bus channel of a speaker, named as the engine's speaker table names it ("Ltf") or by the
+// framework's abbreviation ("Tfl"), in any case: -1 when the layout has no such speaker.
+int channelOfSpeaker (const juce::AudioChannelSet& set, const juce::String& name);
+// Whether any layout has a speaker of that name.
+bool isSpeakerName (const juce::String& name);
+// The layout's speakers in bus order, with the framework's abbreviation where it differs:
+// "L, R, C, LFE, Lss, Rss, Lrs, Rrs, Ltf (Tfl), ...".
+juce::String speakerNamesOf (const juce::AudioChannelSet& set);

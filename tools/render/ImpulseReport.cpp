@@ -5,8 +5,6 @@
 
 namespace
 {
-constexpr double tailStartSeconds = 0.1; // past the early reflections and every pre-delay
-
 std::vector<float> channelSamples (const juce::AudioBuffer<float>& buffer, int channel)
 {
     const auto* data = buffer.getReadPointer (channel);
@@ -23,6 +21,27 @@ std::vector<double> decimated (const std::vector<double>& curve, int step)
 
 juce::String seconds (double s) { return s > 0.0 ? juce::String (s, 2) + " s" : juce::String ("-"); }
 
+// A measured figure with its unit, "-" when not measurable (< 0).
+juce::String figure (double value, int decimals, const char* unit)
+{
+    return value >= 0.0 ? juce::String (value, decimals) + unit : juce::String ("-");
+}
+
+juce::var thousandths (double value) { return std::round (value * 1000.0) / 1000.0; }
+
+juce::var matrixOf (const std::vector<std::vector<double>>& values, bool nullBelowZero)
+{
+    juce::Array<juce::var> rows;
+    for (const auto& rowValues : values)
+    {
+        juce::Array<juce::var> row;
+        for (double v : rowValues)
+            row.add (nullBelowZero && v < 0.0 ? juce::var() : thousandths (v));
+        rows.add (row);
+    }
+    return rows;
+}
+
 juce::var orNull (double value, bool valid) { return valid ? juce::var (value) : juce::var(); }
 
 const juce::Colour zoneColours[4] = { juce::Colour (0xff2e4a62), juce::Colour (0xffb5763a), juce::Colour (0xff5b8c5a),
@@ -36,13 +55,13 @@ const char* zoneName (int zone)
 }
 
 ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, const juce::AudioChannelSet& layout,
-                                      double sampleRate)
+                                      double sampleRate, Figures figures)
 {
     ImpulseReport report;
     report.sampleRate = sampleRate;
     report.layoutName = nameOfChannelSet (layout);
     const int step = juce::jmax (1, (int) std::lround (report.curveStepSeconds * sampleRate));
-    const auto tailStart = (size_t) (tailStartSeconds * sampleRate);
+    const auto tailStart = (size_t) (acoustics::tailStartSeconds * sampleRate);
     const int numChannels = response.getNumChannels();
 
     // The direct sound is the first sample: the plug-in has no latency and its wet path
@@ -89,6 +108,15 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
             accumulate (zoneWetBandEnergy[(size_t) m.zone], wetBandEnergy);
             accumulate (zoneBandEnergy[(size_t) m.zone], bandEnergy);
             ++zoneChannelCount[(size_t) m.zone];
+
+            if (figures == Figures::all && m.zone >= 0)
+            {
+                const auto onset = acoustics::onsetOf (w);
+                const auto late = acoustics::lateSpectrum (w, sampleRate, onset);
+                m.rippleDb = late.rippleDb;
+                m.sharePercent = late.sharePercent;
+                m.echoDensitySeconds = acoustics::echoDensitySeconds (w, sampleRate, onset);
+            }
         }
 
         report.channels.push_back (m);
@@ -99,6 +127,23 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
     for (int a = 0; a < numChannels; ++a)
         for (int b = 0; b < numChannels; ++b)
             report.tailCorrelations[(size_t) a][(size_t) b] = acoustics::correlation (wet[(size_t) a], wet[(size_t) b], tailStart);
+
+    // How alike the reverb channels are; the LFE carries none, so it stays out of the tables.
+    if (figures == Figures::all)
+    {
+        report.peakTailCorrelations = acoustics::tailCorrelations (wet, sampleRate);
+        report.peakEarlyCorrelations = acoustics::earlyCorrelations (wet, sampleRate);
+    }
+    for (auto* matrix : { &report.peakTailCorrelations, &report.peakEarlyCorrelations })
+        for (int a = 0; a < numChannels; ++a)
+            if (report.channels[(size_t) a].zone < 0 && ! matrix->empty())
+                for (int b = 0; b < numChannels; ++b)
+                    (*matrix)[(size_t) a][(size_t) b] = (*matrix)[(size_t) b][(size_t) a] = -1.0;
+    for (int a = 0; a < numChannels && ! report.peakTailCorrelations.empty(); ++a)
+        for (int b = 0; b < numChannels; ++b)
+            if (b != a)
+                report.channels[(size_t) a].maxTailCorrelation = juce::jmax (report.channels[(size_t) a].maxTailCorrelation,
+                                                                             report.peakTailCorrelations[(size_t) a][(size_t) b]);
 
     for (int zone = 0; zone < 4; ++zone)
     {
@@ -143,12 +188,14 @@ juce::String ImpulseReport::toTable() const
 {
     juce::String text;
     text << "Impulse response of \"" << presetName << "\", " << layoutName << " at " << juce::String (sampleRate / 1000.0, 1)
-         << " kHz\n";
+         << " kHz, impulse into " << (sourceSpeaker.isNotEmpty() ? sourceSpeaker : juce::String ("every speaker")) << "\n";
     text << juce::String ("zone/ch").paddedRight (' ', 10) << juce::String ("set").paddedLeft (' ', 8)
          << juce::String ("T30").paddedLeft (' ', 9) << juce::String ("T30 mid").paddedLeft (' ', 9)
          << juce::String ("EDT").paddedLeft (' ', 9)
          << juce::String ("C80").paddedLeft (' ', 10) << juce::String ("wet").paddedLeft (' ', 10)
-         << juce::String ("tail corr").paddedLeft (' ', 11) << "\n";
+         << juce::String ("tail corr").paddedLeft (' ', 11) << juce::String ("max corr").paddedLeft (' ', 10)
+         << juce::String ("ripple").paddedLeft (' ', 10) << juce::String ("share").paddedLeft (' ', 9)
+         << juce::String ("dense at").paddedLeft (' ', 10) << "\n";
 
     auto row = [&] (const Measures& m, bool isZone)
     {
@@ -163,6 +210,10 @@ juce::String ImpulseReport::toTable() const
              << (juce::String (m.c80, 1) + " dB").paddedLeft (' ', 10) << (juce::String (m.wetDb, 1) + " dB").paddedLeft (' ', 10);
         if (isZone)
             text << juce::String (m.tailCorrelation, 2).paddedLeft (' ', 11);
+        else
+            text << juce::String().paddedLeft (' ', 11) << figure (m.maxTailCorrelation, 2, "").paddedLeft (' ', 10)
+                 << figure (m.rippleDb, 2, " dB").paddedLeft (' ', 10) << figure (m.sharePercent, 2, " %").paddedLeft (' ', 9)
+                 << figure (m.echoDensitySeconds, 3, " s").paddedLeft (' ', 10);
         text << "\n";
     };
 
@@ -198,10 +249,14 @@ juce::String ImpulseReport::toJson() const
     root->setProperty ("preset", presetName);
     root->setProperty ("layout", layoutName);
     root->setProperty ("sampleRate", sampleRate);
-    root->setProperty ("excitation", "unit impulse on every input channel at sample 0");
+    root->setProperty ("excitation", "unit impulse on " + (sourceSpeaker.isNotEmpty() ? "input channel " + sourceSpeaker : juce::String ("every input channel"))
+                                         + " at sample 0");
+    root->setProperty ("sourceSpeaker", sourceSpeaker.isNotEmpty() ? juce::var (sourceSpeaker) : juce::var());
     root->setProperty ("clarityBand", "500 Hz to 2000 Hz");
+    root->setProperty ("peakCorrelationLagSeconds", acoustics::correlationLagSeconds);
+    root->setProperty ("tailFromSeconds", acoustics::tailStartSeconds);
 
-    juce::Array<juce::var> zoneList, channelList, matrix;
+    juce::Array<juce::var> zoneList, channelList;
     for (const auto& z : zones)
     {
         auto* o = measuresObject (z);
@@ -210,17 +265,19 @@ juce::String ImpulseReport::toJson() const
         zoneList.add (juce::var (o));
     }
     for (const auto& c : channels)
-        channelList.add (juce::var (measuresObject (c)));
-    for (const auto& rowValues : tailCorrelations)
     {
-        juce::Array<juce::var> row;
-        for (double v : rowValues)
-            row.add (std::round (v * 1000.0) / 1000.0);
-        matrix.add (row);
+        auto* o = measuresObject (c);
+        o->setProperty ("maxTailCorrelation", c.maxTailCorrelation >= 0.0 ? thousandths (c.maxTailCorrelation) : juce::var());
+        o->setProperty ("lateRippleDb", orNull (c.rippleDb, c.rippleDb >= 0.0));
+        o->setProperty ("lateSharePercent", orNull (c.sharePercent, c.sharePercent >= 0.0));
+        o->setProperty ("echoDensitySeconds", orNull (c.echoDensitySeconds, c.echoDensitySeconds >= 0.0));
+        channelList.add (juce::var (o));
     }
     root->setProperty ("zones", zoneList);
     root->setProperty ("channels", channelList);
-    root->setProperty ("tailCorrelation", matrix);
+    root->setProperty ("tailCorrelation", matrixOf (tailCorrelations, false));
+    root->setProperty ("tailPeakCorrelation", matrixOf (peakTailCorrelations, true));
+    root->setProperty ("earlyPeakCorrelation", matrixOf (peakEarlyCorrelations, true));
     return juce::JSON::toString (juce::var (root));
 }
 

@@ -25,7 +25,7 @@ struct Figures
 Figures measure (const EngineSettings& settings)
 {
     Figures figures;
-    for (const auto& zone : engineImpulseReport (settings).zones)
+    for (const auto& zone : engineImpulseReport (settings, 48000.0, ImpulseReport::Figures::decayAndClarity).zones)
     {
         figures.t30Mid[zone.zone] = zone.t30Mid;
         if (zone.zone == 0)

@@ -6,7 +6,7 @@
 juce::String renderUsage()
 {
     return "usage: oriel-render (--in FILE.wav | --impulse | --noise SECONDS | --sweep SECONDS)\n"
-           "                    [--layout NAME] [--rate HZ] [--block N]\n"
+           "                    [--source SPEAKER] [--layout NAME] [--rate HZ] [--block N]\n"
            "                    [--preset NAME] [--preset-folder DIR] [--set ID=VALUE ...] [--tail SECONDS]\n"
            "                    [--report] [--timing] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
            "\n"
@@ -15,9 +15,14 @@ juce::String renderUsage()
            "7.1.6 or 9.1.6; a file of eight or ten channels is 7.1 or 7.1.2 unless NAME says 5.1.2 or\n"
            "5.1.4. Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
            "height pairs. VALUE is in the parameter's display units (ms, s, dB, %, Hz) or a choice\n"
-           "name. With --report the plug-in's impulse response is measured (T30, EDT, C80 in the\n"
-           "500 Hz to 2 kHz band, wet level, tail correlation) and written beside FILE as .json\n"
-           "and .png, and printed as a table.\n"
+           "name. A generated signal goes into every speaker, or with --source into that speaker\n"
+           "alone (L, C, Lss, Ltf, ... as the layout names them, or Tfl, Trr, ...).\n"
+           "With --report the plug-in's impulse response is measured and written beside FILE as\n"
+           ".json and .png, and printed as a table: per zone and speaker T30, EDT, C80 in the\n"
+           "500 Hz to 2 kHz band and the wet level; per zone the mean tail correlation at lag 0;\n"
+           "per speaker the largest correlation of its tail (from 100 ms) with any other speaker's\n"
+           "within 20 ms of lag, the late spectrum's ripple and share of bins 10 dB above their\n"
+           "neighbourhood, and when the echo density first reaches 0.95.\n"
            "With --timing one line is printed, even with --quiet, with the CPU time the rendering\n"
            "thread spent processing blocks in the plug-in and the real-time factor (audio seconds\n"
            "per CPU second):\n"
@@ -65,7 +70,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         }
         else if (arg == "--in" || arg == "--noise" || arg == "--sweep" || arg == "--layout" || arg == "--rate"
                  || arg == "--block" || arg == "--preset" || arg == "--set" || arg == "--tail" || arg == "--out"
-                 || arg == "--plugin" || arg == "--preset-folder")
+                 || arg == "--plugin" || arg == "--preset-folder" || arg == "--source")
         {
             if (! nextValue (value))
                 return arg + " needs a value";
@@ -86,6 +91,12 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             }
             else if (arg == "--layout")
                 options.layoutName = value;
+            else if (arg == "--source")
+            {
+                if (value.trim().isEmpty())
+                    return "--source takes a speaker name, for example --source C";
+                options.sourceSpeaker = value.trim();
+            }
             else if (arg == "--rate")
             {
                 if (! numbertext::parse (value, number) || number < 8000.0 || number > 384000.0)
@@ -133,6 +144,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
         return "give only one of --in, --impulse, --noise and --sweep";
     if (options.output == juce::File() && ! options.timing)
         return "--out is required (unless --timing)";
+    if (options.source == RenderOptions::Source::file && options.sourceSpeaker.isNotEmpty())
+        return "--source chooses the speaker of a generated signal; a file brings its own channels";
     if (options.source == RenderOptions::Source::file && options.sampleRate > 0.0)
         return "--rate applies to generated signals; a file is rendered at its own rate";
     if (options.source != RenderOptions::Source::file && options.layoutName.isEmpty())

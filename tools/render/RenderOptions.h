@@ -10,6 +10,7 @@ struct RenderOptions
     Source source = Source::impulse;
     juce::File inputFile;
     double sourceSeconds = 0.0;      // length of a generated noise burst or sweep
+    juce::String sourceSpeaker;      // the one speaker a generated signal goes into; empty: all
     juce::String layoutName;         // empty: from the input file's channel count
     double sampleRate = 0.0;         // 0: the file's rate, or 48000 for generated signals
     int blockSize = 512;

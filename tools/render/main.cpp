@@ -51,8 +51,8 @@ juce::String checkWritable (const juce::File& target)
     return {};
 }
 
-// A deterministic full-scale-safe signal for every channel.
-juce::AudioBuffer<float> generatedInput (const RenderOptions& options, int channels, double sampleRate)
+// A deterministic full-scale-safe signal for every channel, or for `onlyChannel` alone.
+juce::AudioBuffer<float> generatedInput (const RenderOptions& options, int channels, double sampleRate, int onlyChannel)
 {
     const int length = options.source == RenderOptions::Source::impulse ? 1 : (int) std::lround (options.sourceSeconds * sampleRate);
     juce::AudioBuffer<float> input (channels, juce::jmax (1, length));
@@ -73,7 +73,8 @@ juce::AudioBuffer<float> generatedInput (const RenderOptions& options, int chann
             x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * f0 * duration / k * (std::exp (t * k / duration) - 1.0)));
         }
         for (int ch = 0; ch < channels; ++ch)
-            input.setSample (ch, i, x);
+            if (onlyChannel < 0 || ch == onlyChannel)
+                input.setSample (ch, i, x);
     }
     return input;
 }
@@ -205,7 +206,17 @@ int run (const RenderOptions& options)
         layout = channelSetForName (options.layoutName);
         if (layout.isDisabled())
             return fail ("unknown layout '" + options.layoutName + "'; use " + layoutNames());
-        input = generatedInput (options, layout.size(), sampleRate);
+        int sourceChannel = -1;
+        if (options.sourceSpeaker.isNotEmpty())
+        {
+            sourceChannel = channelOfSpeaker (layout, options.sourceSpeaker);
+            if (sourceChannel < 0)
+                return fail ("--source " + options.sourceSpeaker
+                             + (isSpeakerName (options.sourceSpeaker) ? ": " + nameOfChannelSet (layout) + " has no such speaker"
+                                                                      : juce::String (": unknown speaker"))
+                             + "; the speakers of " + nameOfChannelSet (layout) + " are " + speakerNamesOf (layout));
+        }
+        input = generatedInput (options, layout.size(), sampleRate, sourceChannel);
     }
 
     // The plug-in, set up as a host would.
@@ -252,6 +263,8 @@ int run (const RenderOptions& options)
     if (measuring && error.isEmpty())
     {
         auto report = ImpulseReport::measure (audio, layout, sampleRate);
+        if (options.sourceSpeaker.isNotEmpty())
+            report.sourceSpeaker = report.channels[(size_t) channelOfSpeaker (layout, options.sourceSpeaker)].name;
         report.presetName = reverb.chosenPresetName.isNotEmpty() ? reverb.chosenPresetName : reverb.displayText ("preset");
         const char* decayIds[] = { "frontDecay", "surroundDecay", "rearDecay", "heightDecay" };
         for (size_t z = 0; z < 4; ++z)

@@ -71,7 +71,8 @@ target_link_libraries(HalvornOrielVault
 # The project's own warnings reach the framework's headers, which are its makers' to keep clean:
 # for the project's sources they are system headers (GCC then ignores the plain -I of the same
 # folder). The shared code compiles the framework's modules too, which are left as they are.
-set(HOV_FRAMEWORK_HEADERS ${JUCE_MODULES_DIR} ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+# The SDK's folder is the one the framework's layout puts it in (FrameworkLayout.cmake).
+set(HOV_FRAMEWORK_HEADERS ${JUCE_MODULES_DIR} ${HOV_VST3_SDK_DIR})
 get_target_property(hov_shared_sources HalvornOrielVault SOURCES)
 list(FILTER hov_shared_sources INCLUDE REGEX "^(${CMAKE_CURRENT_SOURCE_DIR}/)?source/")
 list(TRANSFORM HOV_FRAMEWORK_HEADERS PREPEND -isystem OUTPUT_VARIABLE hov_framework_as_system)

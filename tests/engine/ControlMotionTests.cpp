@@ -92,6 +92,12 @@ float largestStep (const std::vector<float>& x, int from, int to)
     return largest;
 }
 
+// Spread and Diffusion are held to a stricter figure than the older controls.
+bool roomFillingControl (const std::string& name)
+{
+    return name.rfind ("Spread", 0) == 0 || name.rfind ("Diffusion", 0) == 0;
+}
+
 struct SweepCase
 {
     const char* name;
@@ -120,6 +126,10 @@ const SweepCase sweepCases[] = {
     { "Pre-Delays 18 -> 150 ms in one block", [] (EngineSettings& s, double t) {
           allZones (s, [t] (ZoneSettings& z) { z.preDelayL = z.preDelayR = t > 0.0 ? 150.0f : 18.0f; }); }, true },
     { "ER Crossfeed 30 -> 100 %", [] (EngineSettings& s, double t) { s.erCrossfeed = static_cast<float> (lerp (0.3, 1.0, t)); } },
+    { "Spread 0 -> 100 %", [] (EngineSettings& s, double t) { s.spread = static_cast<float> (t); } },
+    { "Diffusion 0 -> 100 %", [] (EngineSettings& s, double t) { s.diffusion = static_cast<float> (t); } },
+    { "Spread and Diffusion 100 -> 0 % in one block", [] (EngineSettings& s, double t) {
+          s.spread = s.diffusion = t > 0.0 ? 0.0f : 1.0f; }, true },
     { "Master controls through the zone link", [] (EngineSettings& s, double t) {
           allZones (s, [t] (ZoneSettings& z) {
               z.preDelayL = z.preDelayR = static_cast<float> (lerp (18.0, 90.0, t));
@@ -183,6 +193,8 @@ std::vector<Knob> continuousKnobs()
         { "Room Size", 0.5f, 1.5f, 0.0f, [] (EngineSettings& s, float v) { s.roomSize = v; } },
         { "ER Crossfeed", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.erCrossfeed = v; } },
         { "Late Crossfeed", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.lateCrossfeed = v; } },
+        { "Spread", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.spread = v; } },
+        { "Diffusion", 0.0f, 1.0f, 0.0f, [] (EngineSettings& s, float v) { s.diffusion = v; } },
         { "Output", -24.0f, 24.0f, 0.0f, [] (EngineSettings& s, float v) { s.outputTrim = v; } },
         { "Ducker Threshold", -80.0f, -6.0f, 0.0f, [] (EngineSettings& s, float v) { s.duckerThreshold = v; } },
         { "Ducker Depth", 0.0f, 24.0f, 0.0f, [] (EngineSettings& s, float v) { s.duckerDepth = v; } },
@@ -307,7 +319,7 @@ TEST (ControlMotion, SweepsLeaveNothingAbove3kHz)
     {
         const double figure = sweepFigureDb (c);
         std::printf ("%-48s %7.1f dB above 3 kHz\n", c.name, figure);
-        EXPECT_LE (figure, -70.0) << c.name;
+        EXPECT_LE (figure, roomFillingControl (c.name) ? -85.0 : -70.0) << c.name;
     }
 }
 
@@ -338,7 +350,7 @@ TEST (ControlMotion, RandomJumpsLeaveNothingAbove3kHz)
     {
         const double figure = randomJumpFigureDb ({ &k }, 4.0, 5u);
         std::printf ("%-32s %6.1f per s %7.1f dB above 3 kHz\n", k.name.c_str(), 4.0, figure);
-        EXPECT_LE (figure, -80.0) << k.name;
+        EXPECT_LE (figure, roomFillingControl (k.name) ? -85.0 : -80.0) << k.name;
     }
 }
 

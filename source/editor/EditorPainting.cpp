@@ -65,9 +65,10 @@ std::vector<SectionHeading> HalvornOrielVaultEditor::sectionHeadings() const
     const auto cw = (float) contentWidth();
     const auto R = 262.0f + cw;
 
+    const auto wetLeft = (float) wetContributionLeft();
     std::vector<SectionHeading> headings {
-        { "Space", { 262.0f, 66.0f, 336.0f, 16.0f } },
-        { "Zone wet contribution", { 632.0f, 66.0f, cw - 370.0f, 16.0f } },
+        { "Space", { 262.0f, 66.0f, (float) spaceRowWidth(), 16.0f } },
+        { "Zone wet contribution", { wetLeft, 66.0f, R - wetLeft, 16.0f } },
         { "Zone detail", { 262.0f, 226.0f, 448.0f, 16.0f } },
         { "Binaural clarity guard", { 732.0f, 226.0f, cw - 470.0f, 16.0f } },
     };
@@ -94,16 +95,17 @@ std::vector<PaintedText> HalvornOrielVaultEditor::paintedTexts() const
 
     std::vector<PaintedText> texts;
 
+    const auto captionLeft = (float) wetContributionLeft(), barLeft = (float) wetBarLeft(), barWidth = (float) wetBarWidth();
     for (int i = 0; i < numZones; ++i)
     {
         const auto y0 = 96.0f + 32.0f * (float) i;
         const bool isPresent = present (i);
-        texts.push_back ({ juce::String (zoneDisplayNames[i]).toUpperCase(), { 632.0f, y0 + 2.0f, 126.0f, 20.0f }, left,
+        texts.push_back ({ juce::String (zoneDisplayNames[i]).toUpperCase(), { captionLeft, y0 + 2.0f, 126.0f, 20.0f }, left,
                            isPresent ? Palette::ink : Palette::muted, hvui::textFont (10.5f, false, 0.14f) });
         // The row's speakers in this bed, under its bar, where even the six tops of 9.1.6 fit.
         if (isPresent)
             texts.push_back ({ zoneSpeakerNames (view.layoutCode, i).joinIntoString (dot).toUpperCase(),
-                               { 758.0f, y0 + 13.0f, juce::jmax (0.0f, cw - 558.0f), 14.0f }, left, Palette::inkSoft,
+                               { barLeft, y0 + 13.0f, barWidth, 14.0f }, left, Palette::inkSoft,
                                hvui::textFont (9.5f, false, 0.14f) });
         texts.push_back ({ wetPercentText (view.zoneWetPercent[(size_t) i]), { R - 50.0f, y0, 50.0f, 22.0f }, right,
                            isPresent ? Palette::ink : Palette::inkSoft, hvui::displayFont (12.5f, false, 0.0f) });

@@ -31,6 +31,8 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
       roomSizeKnob (parameters, "roomSize", "Room Size", {}),
       erCrossfeedKnob (parameters, "erCrossfeed", "ER Crossfeed", {}),
       lateCrossfeedKnob (parameters, "lateCrossfeed", "Late Crossfeed", {}),
+      spreadKnob (parameters, "spread", "Spread", {}),
+      diffusionKnob (parameters, "diffusion", "Diffusion", {}),
       outputKnob (parameters, "outputTrim", "Output", {}),
       duckerToggle (parameters, "duckerOn", "DUCKER", "accent"),
       duckerThresholdKnob (parameters, "duckerThreshold", "Ducker Threshold", {}),
@@ -94,6 +96,9 @@ HalvornOrielVaultEditor::HalvornOrielVaultEditor (HalvornOrielVaultProcessor& ow
 
     for (auto* c : detailControls())
         addChildComponent (c);
+    // In both views: the compact view's Space row, the detail view's Room section.
+    addAndMakeVisible (spreadKnob);
+    addAndMakeVisible (diffusionKnob);
     nameZoneButtons();
 
     buildZoneControls();
@@ -354,7 +359,7 @@ void HalvornOrielVaultEditor::resized()
 
     for (int i = 0; i < numZones; ++i)
     {
-        zoneMeters[(size_t) i].setBounds (758, 96 + 32 * i, juce::jmax (0, cw - 558), 12);
+        zoneMeters[(size_t) i].setBounds (wetBarLeft(), 96 + 32 * i, wetBarWidth(), 12);
         zoneButtons[(size_t) i].setBounds (262 + 112 * i, 246, 112, 30);
     }
 
@@ -367,12 +372,20 @@ void HalvornOrielVaultEditor::resized()
 
     // Compact mode leaves the hidden detail controls where they were.
     if (! expanded)
+    {
+        spreadKnob.setBounds (610, 86, 104, 116);
+        diffusionKnob.setBounds (726, 86, 104, 116);
         return;
+    }
 
-    roomSizeKnob.setBounds (1082, 380, 104, 116);
-    erCrossfeedKnob.setBounds (1198, 380, 104, 116);
-    lateCrossfeedKnob.setBounds (1082, 502, 104, 116);
-    outputKnob.setBounds (1198, 502, 104, 116);
+    // Focus and screen readers go row by row: Spread and Diffusion follow the crossfeeds, their
+    // row just above the surround pre-delay link's, which would come between them otherwise.
+    erCrossfeedKnob.setBounds (1082, 380, 104, 116);
+    lateCrossfeedKnob.setBounds (1198, 380, 104, 116);
+    spreadKnob.setBounds (1082, 498, 104, 116);
+    diffusionKnob.setBounds (1198, 498, 104, 116);
+    roomSizeKnob.setBounds (1082, 616, 104, 116);
+    outputKnob.setBounds (1198, 616, 104, 116);
     duckerToggle.setBounds (262, 552, 120, 30);
     duckerThresholdKnob.setBounds (262, 584, 104, 116);
     duckerDepthKnob.setBounds (378, 584, 104, 116);

@@ -59,7 +59,7 @@ public:
                                       juce::File scaleSettingsFile = windowscale::machineSettingsFile());
     ~HalvornOrielVaultEditor() override;
 
-    static constexpr int compactWidth = 1060, compactHeight = 456;
+    static constexpr int compactWidth = 1292, compactHeight = 456;
     static constexpr int detailWidth = 1320, detailHeight = 846;
     static constexpr int contentLeft = 262;
     static constexpr int refreshIntervalMs = 50;
@@ -111,6 +111,13 @@ public:
     void selectZone (int zone);
 
     int contentWidth() const noexcept { return juce::jmax (0, getWidth() - 288); }
+    // The Space row holds Spread and Diffusion in the compact view; the detail view shows them in
+    // its Room section, beside the crossfeeds. The zone wet contribution follows the Space row.
+    int spaceRowKnobs() const noexcept { return expanded ? 3 : 5; }
+    int spaceRowWidth() const noexcept { return 116 * spaceRowKnobs() - 12; }
+    int wetContributionLeft() const noexcept { return 262 + spaceRowWidth() + 34; }
+    int wetBarLeft() const noexcept { return wetContributionLeft() + 126; }
+    int wetBarWidth() const noexcept { return juce::jmax (0, 262 + contentWidth() - 62 - wetBarLeft()); }
 
     // What paint draws besides the controls, built afresh from the current view and mode.
     std::vector<SectionHeading> sectionHeadings() const;
@@ -162,6 +169,8 @@ public:
     hvui::Knob roomSizeKnob;
     hvui::Knob erCrossfeedKnob;
     hvui::Knob lateCrossfeedKnob;
+    hvui::Knob spreadKnob;
+    hvui::Knob diffusionKnob;
     hvui::Knob outputKnob;
     hvui::Toggle duckerToggle;
     hvui::Knob duckerThresholdKnob;

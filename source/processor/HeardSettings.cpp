@@ -35,6 +35,8 @@ HeardSettings::HeardSettings (const LinkedChanges& changesIn) : changes (changes
     clarityGuard = handle ("clarityGuard");
     clarityThreshold = handle ("clarityThreshold");
     clarityDuck = handle ("clarityDuck");
+    spread = handle ("spread");
+    diffusion = handle ("diffusion");
 }
 
 EngineSettings HeardSettings::read() const
@@ -73,5 +75,7 @@ EngineSettings HeardSettings::read() const
     s.clarityGuard = heard (clarityGuard) > 0.5f;
     s.clarityThreshold = heard (clarityThreshold);
     s.clarityDuck = heard (clarityDuck);
+    s.spread = heard (spread) * 0.01f;
+    s.diffusion = heard (diffusion) * 0.01f;
     return s;
 }

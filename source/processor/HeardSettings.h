@@ -23,5 +23,5 @@ private:
     ZoneHandles zones[numZones];
     int masterPreDelay, masterReverbTime, zoneLink, dryWet, roomSize, erCrossfeed, lateCrossfeed, outputTrim,
         duckerOn, duckerThreshold, duckerDepth, duckerRelease, lfeMode, bypass, binauralPreview, clarityGuard,
-        clarityThreshold, clarityDuck;
+        clarityThreshold, clarityDuck, spread, diffusion;
 };

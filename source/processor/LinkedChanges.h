@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineSettings.h"
+#include "PresetValues.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,8 +69,9 @@ public:
     // Whether the values heard now equal factory preset `index` within its tolerances; true for
     // an index outside the factory presets.
     bool presetMatches (int index) const;
-    // The same comparison against any preset's values (a library or user preset).
-    bool valuesMatch (const EngineSettings& preset) const;
+    // The same comparison against any preset's values, over the controls a preset of that kind
+    // carries.
+    bool valuesMatch (const EngineSettings& preset, PresetKind kind) const;
 
     // Moves on whenever a value `current` returns changes. Read before the values: equal counts
     // around a block mean it hears what the previous one heard.

@@ -84,6 +84,8 @@ std::optional<FloatShape> shapeOf (const juce::String& id)
             { "duckerRelease", { 20.0f, 2000.0f, 1.0f, 250.0f, "ms", 0 } },
             { "clarityThreshold", { 0.0f, 12.0f, 0.1f, 0.0f, "dB C80", 1 } },
             { "clarityDuck", levelDb (0.0f, 12.0f) },
+            { "spread", percent0 },
+            { "diffusion", percent0 },
         };
         for (int zone = 0; zone < 4; ++zone)
         {
@@ -169,6 +171,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
         layout.add (makeFloat (zoneParameterId (zone, ZoneSlot::lowCut), prefix + " Low-Cut", z.lowCut));
         layout.add (makeFloat (zoneParameterId (zone, ZoneSlot::highCut), prefix + " High-Cut", z.highCut));
     }
+
+    // Added later, so after every older parameter: hosts that address parameters by their
+    // position keep finding the older ones where they were. A new instance fills the room;
+    // projects and presets saved without them load them at 0 % (AddedParameters.h).
+    layout.add (makeFloat ("spread", "Spread", 100.0f));
+    layout.add (makeFloat ("diffusion", "Diffusion", 100.0f));
 
     return layout;
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// The plug-in's 49 host parameters and the table that ties zones to parameter IDs.
+// The plug-in's 47 host parameters and the table that ties zones to parameter IDs.
 
 enum class ZoneSlot
 {

@@ -1,5 +1,6 @@
 #include "PresetFiles.h"
 
+#include "AddedParameters.h"
 #include "GuardedXml.h"
 #include "ParameterLayout.h"
 #include "PresetValues.h"
@@ -66,7 +67,7 @@ std::unique_ptr<juce::XmlElement> toXml (const juce::String& name, const juce::S
     root->setAttribute (nameAttribute, name);
     if (category.isNotEmpty())
         root->setAttribute (categoryAttribute, category);
-    for (const auto& v : presetValuesOf (settings))
+    for (const auto& v : presetValuesOf (settings, PresetKind::libraryOrUser))
         root->setAttribute (v.id, juce::String (v.value, 4).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."));
     return root;
 }
@@ -104,11 +105,19 @@ Reading fromXml (const juce::XmlElement& element)
     if (preset.category.length() > maxCategoryLength || hasControlCharacters (preset.category))
         return { std::nullopt, "unusable category" };
 
-    auto values = presetValuesOf (EngineSettings {}); // the IDs, in order
+    auto values = presetValuesOf (EngineSettings {}, PresetKind::libraryOrUser); // the IDs, in order
     for (auto& [id, carried] : values)
     {
         if (! xml->hasAttribute (id))
+        {
+            // A preset saved before a control existed sounds as it did then.
+            if (const auto absent = valueWhenAbsent (id))
+            {
+                carried = *absent;
+                continue;
+            }
             return { std::nullopt, juce::String ("no value for ") + id };
+        }
         const auto value = finiteNumber (xml->getStringAttribute (id));
         if (! value.has_value())
             return { std::nullopt, juce::String ("not a number for ") + id };

@@ -9,10 +9,14 @@
 
 // The user's own presets: one small XML file each in <user application data>/Halvorn/Oriel
 // Vault/Presets/, shared by every host on the machine. A file holds the preset's name, an
-// optional category and every value a factory preset carries, in the parameters' units:
+// optional category and every value a library preset carries, in the parameters' units:
 //
 //   <ORIELVAULTPRESET format="1" name="Vocal Plate Room" category="Rooms"
-//                     masterPreDelay="18" masterReverbTime="2.4" ... heightHighCut="5000"/>
+//                     masterPreDelay="18" masterReverbTime="2.4" ... heightHighCut="5000"
+//                     spread="100" diffusion="100"/>
+//
+// A file written before Spread and Diffusion existed has no values for them and loads them at
+// 0 %, as it sounded then (AddedParameters.h); older versions skip them.
 //
 // Files come from outside (copied between machines, edited by hand): each is read through the
 // guarded text check before it is parsed, and a file that fails anything is listed as

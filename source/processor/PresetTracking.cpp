@@ -39,7 +39,7 @@ void HalvornOrielVaultProcessor::loadPreset (const LoadedPreset& preset)
 {
     linkedChanges.replaceAll ([&]
     {
-        for (const auto& v : presetValuesOf (preset.settings))
+        for (const auto& v : presetValuesOf (preset.settings, PresetKind::libraryOrUser))
             setParameterValue (v.id, v.value);
         setParameterValue ("preset", (float) customPresetIndex);
     });
@@ -63,7 +63,7 @@ std::optional<HalvornOrielVaultProcessor::LoadedPreset> HalvornOrielVaultProcess
 bool HalvornOrielVaultProcessor::loadedPresetChanged() const
 {
     const auto loaded = currentLoadedPreset();
-    return loaded.has_value() && ! linkedChanges.valuesMatch (loaded->settings);
+    return loaded.has_value() && ! linkedChanges.valuesMatch (loaded->settings, PresetKind::libraryOrUser);
 }
 
 void HalvornOrielVaultProcessor::renameLoadedPreset (const juce::String& newName)
@@ -93,7 +93,7 @@ void LinkedChanges::applyFactoryPreset (int index)
 
     const auto preset = factoryPresets()[(size_t) index].settings;
 
-    for (const auto& v : presetValuesOf (preset))
+    for (const auto& v : presetValuesOf (preset, PresetKind::factory))
         write (v.id, v.value);
 
     // The links must see no move caused by the preset. A master or surround pre-delay that the
@@ -106,10 +106,10 @@ void LinkedChanges::applyFactoryPreset (int index)
 
 bool LinkedChanges::presetMatches (int index) const
 {
-    return ! isFactoryPreset (index) || valuesMatch (factoryPresets()[(size_t) index].settings);
+    return ! isFactoryPreset (index) || valuesMatch (factoryPresets()[(size_t) index].settings, PresetKind::factory);
 }
 
-bool LinkedChanges::valuesMatch (const EngineSettings& preset) const
+bool LinkedChanges::valuesMatch (const EngineSettings& preset, PresetKind kind) const
 {
     // Written so that a NaN on either side fails the comparison.
     auto within = [this] (const char* id, float presetValue, float tolerance)
@@ -121,6 +121,10 @@ bool LinkedChanges::valuesMatch (const EngineSettings& preset) const
            && within ("roomSize", preset.roomSize, 0.02f)
            && within ("erCrossfeed", preset.erCrossfeed * 100.0f, 0.5f)
            && within ("lateCrossfeed", preset.lateCrossfeed * 100.0f, 0.5f)))
+        return false;
+
+    if (kind == PresetKind::libraryOrUser
+        && ! (within ("spread", preset.spread * 100.0f, 0.5f) && within ("diffusion", preset.diffusion * 100.0f, 0.5f)))
         return false;
 
     for (int zone = 0; zone < numZones; ++zone)

@@ -3,8 +3,9 @@
 namespace
 {
 // Every carried value as a place in the record, with the factor between the record and the
-// parameter (the crossfeeds are fractions in the record, percent as parameters). The LFE mode
-// is an integer in the record and is handled on its own.
+// parameter (the crossfeeds, Spread and Diffusion are fractions in the record, percent as
+// parameters). The LFE mode is an integer in the record and is handled on its own. The factory
+// presets' values come first, so a factory preset's places are the first of them.
 struct Place
 {
     const char* id;
@@ -30,18 +31,21 @@ std::array<Place, numPresetValues> placesIn (EngineSettings& s)
         for (auto slot : presetZoneSlots)
             if (zoneHasSlot (zone, slot))
                 places[next++] = { zoneParameterId (zone, slot), zoneField (s.zones[zone], slot), 1.0f };
+    places[next++] = { "spread", &s.spread, 100.0f };
+    places[next++] = { "diffusion", &s.diffusion, 100.0f };
     return places;
 }
 } // namespace
 
-PresetValues presetValuesOf (const EngineSettings& settings)
+PresetValues presetValuesOf (const EngineSettings& settings, PresetKind kind)
 {
     auto copy = settings;
     const auto places = placesIn (copy);
-    PresetValues values {};
-    for (size_t i = 0; i < places.size(); ++i)
-        values[i] = { places[i].id, places[i].field != nullptr ? *places[i].field * places[i].parameterPerRecord
-                                                               : (copy.lfeMode == 1 ? 1.0f : 0.0f) };
+    PresetValues values;
+    values.count = kind == PresetKind::factory ? numFactoryPresetValues : numPresetValues;
+    for (size_t i = 0; i < values.count; ++i)
+        values.values[i] = { places[i].id, places[i].field != nullptr ? *places[i].field * places[i].parameterPerRecord
+                                                                      : (copy.lfeMode == 1 ? 1.0f : 0.0f) };
     return values;
 }
 
@@ -49,7 +53,7 @@ EngineSettings settingsWithPresetValues (const EngineSettings& base, const Prese
 {
     auto result = base;
     const auto places = placesIn (result);
-    for (size_t i = 0; i < places.size(); ++i)
+    for (size_t i = 0; i < values.size(); ++i)
     {
         if (places[i].field != nullptr)
             *places[i].field = values[i].value / places[i].parameterPerRecord;

@@ -6,9 +6,16 @@
 #include <array>
 #include <cstddef>
 
-// What every preset carries, factory, library or the user's own: the sound-shaping controls,
-// Output, the ducker's settings and the LFE mode, each as its parameter ID with a value in the
-// parameter's units, in the order a preset writes them. The switches are left alone.
+// What a preset carries: the sound-shaping controls, Output, the ducker's settings and the LFE
+// mode, each as its parameter ID with a value in the parameter's units, in the order a preset
+// writes them. The switches are left alone. Spread and Diffusion come last and only with library
+// and user presets: the factory presets came before them and leave them where the user set them.
+enum class PresetKind
+{
+    factory,
+    libraryOrUser
+};
+
 struct PresetValue
 {
     const char* id;
@@ -39,12 +46,27 @@ auto zoneField (Zone& z, ZoneSlot slot) -> decltype (&z.erLevel)
     }
 }
 
-// Eleven room and ducker values, then seven per zone but six for the zones with one pre-delay.
-inline constexpr size_t numPresetValues = 11 + 7 + 6 * 3;
-using PresetValues = std::array<PresetValue, numPresetValues>;
+// Eleven room and ducker values, then seven per zone but six for the zones with one pre-delay;
+// library and user presets add Spread and Diffusion.
+inline constexpr size_t numFactoryPresetValues = 11 + 7 + 6 * 3;
+inline constexpr size_t numPresetValues = numFactoryPresetValues + 2;
+
+// The values one preset carries, in order, in fixed storage.
+struct PresetValues
+{
+    std::array<PresetValue, numPresetValues> values {};
+    size_t count = 0;
+
+    size_t size() const noexcept { return count; }
+    PresetValue* begin() noexcept { return values.data(); }
+    PresetValue* end() noexcept { return values.data() + count; }
+    const PresetValue* begin() const noexcept { return values.data(); }
+    const PresetValue* end() const noexcept { return values.data() + count; }
+    const PresetValue& operator[] (size_t i) const noexcept { return values[i]; }
+};
 
 // Allocates nothing: the audio thread applies factory presets through it.
-PresetValues presetValuesOf (const EngineSettings& settings);
+PresetValues presetValuesOf (const EngineSettings& settings, PresetKind kind);
 
 // The record with every carried value taken from `values`, the rest from `base`.
 EngineSettings settingsWithPresetValues (const EngineSettings& base, const PresetValues& values);

@@ -1,8 +1,10 @@
+#include "AddedParameters.h"
 #include "ExactlyEqual.h"
 #include "GuardedXml.h"
 #include "PluginProcessor.h"
 #include "PresetFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Saved state: the framework's binary XML wrapper around the parameter tree, with an "AB"
@@ -18,6 +20,9 @@ const juce::Identifier validAttribute ("valid");
 const juce::Identifier uiExpandedAttribute ("uiExpanded");
 const juce::Identifier uiScaleAttribute ("uiScale");
 const juce::Identifier sourceAttribute ("source");
+const juce::Identifier parameterTag ("PARAM"); // the parameter tree's own entries
+const juce::Identifier parameterIdAttribute ("id");
+const juce::Identifier parameterValueAttribute ("value");
 
 bool isFiniteNumber (const juce::String& text) { return guardedxml::finiteNumber (text).has_value(); }
 
@@ -48,7 +53,7 @@ bool isWellFormedState (const juce::XmlElement& root)
                     if (! isFiniteNumber (slot->getAttributeValue (i)))
                         return false;
         }
-        else if (child->hasTagName ("PARAM") && ! numericIfPresent (*child, "value"))
+        else if (child->hasTagName (parameterTag.toString()) && ! numericIfPresent (*child, parameterValueAttribute))
         {
             return false;
         }
@@ -100,6 +105,21 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
 
 namespace
 {
+// A project saved before a parameter was added holds no entry for it, and the framework would
+// give the parameter its default, a new instance's sound; it takes the value that sounds as the
+// project did instead.
+void addValuesOfAbsentParameters (juce::ValueTree& tree)
+{
+    for (const auto& added : addedParameters)
+        if (! tree.getChildWithProperty (parameterIdAttribute, added.id).isValid())
+        {
+            juce::ValueTree entry (parameterTag);
+            entry.setProperty (parameterIdAttribute, added.id, nullptr);
+            entry.setProperty (parameterValueAttribute, (double) added.valueWhenAbsent, nullptr);
+            tree.appendChild (entry, nullptr);
+        }
+}
+
 // The loaded preset a state names; none when it names none or one this version cannot read,
 // which costs only the name shown.
 std::optional<HalvornOrielVaultProcessor::LoadedPreset> loadedPresetIn (const juce::XmlElement& root)
@@ -139,6 +159,7 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     uiScale = savedWindowScale (*xml);
 
     tree.removeChild (ab, nullptr);
+    addValuesOfAbsentParameters (tree);
     linkedChanges.replaceAll ([&] { restoreParametersAndSlots (tree, ab); });
     loadedPreset = loaded;
 }
@@ -169,6 +190,20 @@ void HalvornOrielVaultProcessor::restoreParametersAndSlots (const juce::ValueTre
         abSlots.slots = {};
         abSlots.slotValid = { false, false };
         abSlots.activeSlot = 0;
+    }
+
+    // A slot stored before a parameter was added recalls it as that version sounded.
+    for (size_t i = 0; i < abSlots.slots.size(); ++i)
+    {
+        auto& slot = abSlots.slots[i];
+        if (! abSlots.slotValid[i])
+            continue;
+        for (const auto& added : addedParameters)
+        {
+            const auto holds = [&] (const SlotEntry& e) { return e.parameterId == added.id; };
+            if (auto* p = parameters.getParameter (added.id); p != nullptr && std::none_of (slot.begin(), slot.end(), holds))
+                slot.push_back ({ added.id, p->convertTo0to1 (added.valueWhenAbsent) });
+        }
     }
 
     abSlots.capture (parameters);

@@ -57,4 +57,6 @@ inline const ParameterRow expectedParameters[] = {
     { "heightDecay", "Height Reverb Time", 3, "3.00 s" },
     { "heightLowCut", "Height Low-Cut", 200, "200 Hz" },
     { "heightHighCut", "Height High-Cut", 5000, "5000 Hz" },
+    { "spread", "Spread", 100, "100 %" },
+    { "diffusion", "Diffusion", 100, "100 %" },
 };

@@ -34,11 +34,12 @@ TEST_F (EditorFixture, KnobsAndSwitchesAreNamedAfterTheirParametersAndSayTheirVa
 
     std::vector<hvui::Knob*> knobs { &e.preDelayKnob,      &e.decayKnob,         &e.mixKnob,         &e.guardThresholdKnob,
                                      &e.maxDuckKnob,       &e.roomSizeKnob,      &e.erCrossfeedKnob, &e.lateCrossfeedKnob,
-                                     &e.outputKnob,        &e.duckerThresholdKnob, &e.duckerDepthKnob, &e.duckerReleaseKnob };
+                                     &e.spreadKnob,        &e.diffusionKnob,     &e.outputKnob,      &e.duckerThresholdKnob,
+                                     &e.duckerDepthKnob,   &e.duckerReleaseKnob };
     for (auto& zone : e.zoneControls)
         for (auto& knob : zone.knobs)
             knobs.push_back (knob.get());
-    ASSERT_EQ (knobs.size(), 12u + 25u);
+    ASSERT_EQ (knobs.size(), 14u + 25u);
 
     for (auto* knob : knobs)
     {
@@ -59,6 +60,8 @@ TEST_F (EditorFixture, KnobsAndSwitchesAreNamedAfterTheirParametersAndSayTheirVa
         { &e.preDelayKnob, "Master Pre-Delay", 12.5f, "12.5 ms" },
         { &e.mixKnob, "Dry/Wet", 42.0f, "42.0 %" },
         { &e.duckerReleaseKnob, "Ducker Release", 300.0f, "300 ms" },
+        { &e.spreadKnob, "Spread", 37.5f, "37.5 %" },
+        { &e.diffusionKnob, "Diffusion", 100.0f, "100 %" },
     };
     for (const auto& [knob, title, value, text] : exact)
     {
@@ -102,6 +105,43 @@ TEST_F (EditorFixture, KnobsAndSwitchesAreNamedAfterTheirParametersAndSayTheirVa
     set ("preset", 4.0f);
     EXPECT_EQ (handlerOf (e.presetBox).getTitle(), "Preset");
     EXPECT_EQ (valueOf (e.presetBox), "Cathedral Space");
+}
+
+// Screen readers and the keyboard step through the window row by row: Spread and Diffusion come
+// straight after Mix in the compact view and straight after the crossfeeds in the detail view,
+// whichever zone is open.
+TEST_F (EditorFixture, SpreadAndDiffusionFollowTheirNeighboursInTheFocusOrder)
+{
+    for (const bool expanded : { false, true })
+    {
+        auto& e = open (expanded);
+        OnScreen window (e);
+        const std::vector<juce::Component*> neighbours =
+            expanded ? std::vector<juce::Component*> { &e.erCrossfeedKnob.slider, &e.lateCrossfeedKnob.slider,
+                                                       &e.spreadKnob.slider, &e.diffusionKnob.slider }
+                     : std::vector<juce::Component*> { &e.mixKnob.slider, &e.spreadKnob.slider, &e.diffusionKnob.slider };
+
+        for (int zone = 0; zone < (expanded ? 4 : 1); ++zone)
+        {
+            if (expanded)
+                e.selectZone (zone);
+
+            // The controls a user operates, in the order the window hands them to a screen reader.
+            using Role = juce::AccessibilityRole;
+            std::vector<juce::Component*> controls;
+            for (auto* c : juce::FocusTraverser().getAllComponents (&e))
+                if (auto* handler = c->getAccessibilityHandler())
+                    if (const auto role = handler->getRole();
+                        role == Role::slider || role == Role::button || role == Role::toggleButton || role == Role::comboBox)
+                        controls.push_back (c);
+
+            const auto first = std::find (controls.begin(), controls.end(), neighbours.front());
+            ASSERT_NE (first, controls.end());
+            const auto length = juce::jmin ((std::ptrdiff_t) neighbours.size(), controls.end() - first);
+            EXPECT_EQ (std::vector<juce::Component*> (first, first + length), neighbours)
+                << (expanded ? "detail view, zone " : "compact view, zone ") << zone;
+        }
+    }
 }
 
 TEST_F (EditorFixture, ButtonsAreNamedAndTheLitOnesSaySo)

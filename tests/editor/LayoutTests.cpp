@@ -14,7 +14,7 @@ struct Placement
     Rectangle<int> bounds;
 };
 
-// The children that both modes place; cw is the content width.
+// The children that both modes place alike; cw is the content width.
 std::vector<Placement> globalPlacements (HalvornOrielVaultEditor& e, int H, int cw)
 {
     std::vector<Placement> rows {
@@ -31,22 +31,35 @@ std::vector<Placement> globalPlacements (HalvornOrielVaultEditor& e, int H, int 
         { "resetMetersButton", &e.resetMetersButton, { 602, 292, 120, 30 } },
     };
     for (int i = 0; i < 4; ++i)
-    {
-        rows.push_back ({ "zoneMeters[" + juce::String (i) + "]", &e.zoneMeters[(size_t) i],
-                          { 758, 96 + 32 * i, cw - 558, 12 } });
         rows.push_back ({ "zoneButtons[" + juce::String (i) + "]", &e.zoneButtons[(size_t) i],
                           { 262 + 112 * i, 246, 112, 30 } });
-    }
     return rows;
 }
 
+// The children both modes show, each in its mode's place: Spread and Diffusion in the compact
+// view's Space row and in the detail view's Room section, and the zone wet contribution after
+// the Space row.
+std::vector<Placement> modePlacements (HalvornOrielVaultEditor& e, bool expanded, int cw)
+{
+    std::vector<Placement> rows {
+        { "spreadKnob", &e.spreadKnob, expanded ? Rectangle<int> (1082, 498, 104, 116) : Rectangle<int> (610, 86, 104, 116) },
+        { "diffusionKnob", &e.diffusionKnob, expanded ? Rectangle<int> (1198, 498, 104, 116) : Rectangle<int> (726, 86, 104, 116) },
+    };
+    const int barLeft = expanded ? 758 : 990;
+    for (int i = 0; i < 4; ++i)
+        rows.push_back ({ "zoneMeters[" + juce::String (i) + "]", &e.zoneMeters[(size_t) i],
+                          { barLeft, 96 + 32 * i, cw - (barLeft - 262) - 62, 12 } });
+    return rows;
+}
+
+// The children only the detail view shows.
 std::vector<Placement> detailPlacements (HalvornOrielVaultEditor& e)
 {
     return {
-        { "roomSizeKnob", &e.roomSizeKnob, { 1082, 380, 104, 116 } },
-        { "erCrossfeedKnob", &e.erCrossfeedKnob, { 1198, 380, 104, 116 } },
-        { "lateCrossfeedKnob", &e.lateCrossfeedKnob, { 1082, 502, 104, 116 } },
-        { "outputKnob", &e.outputKnob, { 1198, 502, 104, 116 } },
+        { "erCrossfeedKnob", &e.erCrossfeedKnob, { 1082, 380, 104, 116 } },
+        { "lateCrossfeedKnob", &e.lateCrossfeedKnob, { 1198, 380, 104, 116 } },
+        { "roomSizeKnob", &e.roomSizeKnob, { 1082, 616, 104, 116 } },
+        { "outputKnob", &e.outputKnob, { 1198, 616, 104, 116 } },
         { "duckerToggle", &e.duckerToggle, { 262, 552, 120, 30 } },
         { "duckerThresholdKnob", &e.duckerThresholdKnob, { 262, 584, 104, 116 } },
         { "duckerDepthKnob", &e.duckerDepthKnob, { 378, 584, 104, 116 } },
@@ -71,10 +84,11 @@ TEST_F (EditorFixture, CompactModeGeometry)
 {
     auto& e = open (false);
 
-    EXPECT_EQ (e.getWidth(), 1060);
+    EXPECT_EQ (e.getWidth(), 1292);
     EXPECT_EQ (e.getHeight(), 456);
-    EXPECT_EQ (e.contentWidth(), 772);
-    expectPlacements (globalPlacements (e, 456, 772), true);
+    EXPECT_EQ (e.contentWidth(), 1004);
+    expectPlacements (globalPlacements (e, 456, 1004), true);
+    expectPlacements (modePlacements (e, false, 1004), true);
     EXPECT_EQ (e.zoneMeters[0].getWidth(), 214);
 
     for (const auto& row : detailPlacements (e))
@@ -103,6 +117,7 @@ TEST_F (EditorFixture, DetailModeGeometryWithFrontOpen)
     EXPECT_EQ (e.getHeight(), 846);
     EXPECT_EQ (e.contentWidth(), 1032);
     expectPlacements (globalPlacements (e, 846, 1032), true);
+    expectPlacements (modePlacements (e, true, 1032), true);
     expectPlacements (detailPlacements (e), true);
     EXPECT_EQ (e.zoneMeters[3].getWidth(), 474);
     EXPECT_EQ (e.topBar.detailButton.getButtonText(), "COMPACT");
@@ -170,6 +185,8 @@ TEST_F (EditorFixture, ControlsCarryTheirCaptionsAndParameters)
         { &e.roomSizeKnob, "Room Size", "roomSize" },
         { &e.erCrossfeedKnob, "ER Crossfeed", "erCrossfeed" },
         { &e.lateCrossfeedKnob, "Late Crossfeed", "lateCrossfeed" },
+        { &e.spreadKnob, "Spread", "spread" },
+        { &e.diffusionKnob, "Diffusion", "diffusion" },
         { &e.outputKnob, "Output", "outputTrim" },
         { &e.duckerThresholdKnob, "Ducker Threshold", "duckerThreshold" },
         { &e.duckerDepthKnob, "Ducker Depth", "duckerDepth" },
@@ -289,7 +306,7 @@ TEST_F (EditorFixture, ChildrenStackInConstructionOrder)
                                                              &e.erCrossfeedKnob, &e.lateCrossfeedKnob, &e.outputKnob,
                                                              &e.duckerToggle, &e.duckerThresholdKnob,
                                                              &e.duckerDepthKnob, &e.duckerReleaseKnob,
-                                                             &e.lfeSegment })
+                                                             &e.lfeSegment, &e.spreadKnob, &e.diffusionKnob })
         order.push_back (c);
     for (auto& zone : e.zoneControls)
     {

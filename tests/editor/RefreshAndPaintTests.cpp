@@ -105,41 +105,43 @@ TEST_F (EditorFixture, ZoneRowsShowRoundedSharesAndDimAbsentZones)
     publishLayout (OutputLayout::stereo);
     tickEditor();
 
+    // The compact view's rows: captions at 864, bars (and the speakers under them) from 990, the
+    // share right-aligned in the last 50 px of the content column.
     const char* expected[] { "36%", "38%", "100%", "0%" };
     for (int z = 0; z < 4; ++z)
     {
         const auto y0 = 96.0f + 32.0f * (float) z;
         EXPECT_EQ (e.zoneMeters[(size_t) z].value, shares[z]);
 
-        const auto percent = textAt (984.0f, y0);
+        const auto percent = textAt (1216.0f, y0);
         ASSERT_TRUE (percent.has_value());
         EXPECT_EQ (percent->text, expected[z]);
         EXPECT_EQ (percent->colour, z == 0 ? hvui::Palette::ink : hvui::Palette::inkSoft);
 
-        const auto caption = textAt (632.0f, y0 + 2.0f);
+        const auto caption = textAt (864.0f, y0 + 2.0f);
         ASSERT_TRUE (caption.has_value());
         EXPECT_EQ (caption->colour, z == 0 ? hvui::Palette::ink : hvui::Palette::muted);
     }
     // The zone in the caption column, its speakers in this bed under its bar; an absent zone
     // names no speakers.
-    EXPECT_EQ (textAt (632, 98)->text, "FRONT");
-    EXPECT_EQ (textAt (632, 130)->text, "SURROUND");
-    ASSERT_TRUE (textAt (758, 109).has_value());
-    EXPECT_EQ (textAt (758, 109)->text, "L" + dot + "R");
-    EXPECT_FALSE (textAt (758, 141).has_value());
+    EXPECT_EQ (textAt (864, 98)->text, "FRONT");
+    EXPECT_EQ (textAt (864, 130)->text, "SURROUND");
+    ASSERT_TRUE (textAt (990, 109).has_value());
+    EXPECT_EQ (textAt (990, 109)->text, "L" + dot + "R");
+    EXPECT_FALSE (textAt (990, 141).has_value());
 
     // The rows are repainted from the view: an absent zone's caption is drawn muted, never in ink.
     // The row must match the caption drawn alone in muted on paper, which holds however the
     // renderer shapes and smooths the glyphs.
     const auto image = editortest::render (e);
-    const juce::Rectangle<int> row (632, 130, 108, 20);
+    const juce::Rectangle<int> row (864, 130, 108, 20);
     juce::Image mutedCaption (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     {
         juce::Graphics g (mutedCaption);
         g.fillAll (hvui::Palette::paper);
         g.setColour (hvui::Palette::muted);
         g.setFont (hvui::textFont (10.5f, false, 0.14f));
-        g.drawText ("SURROUND", juce::Rectangle<float> (632, 130, 126, 20),
+        g.drawText ("SURROUND", juce::Rectangle<float> (864, 130, 126, 20),
                     juce::Justification::centredLeft, false);
     }
     int inked = 0, textPixels = 0, differing = 0;
@@ -236,20 +238,23 @@ TEST_F (EditorFixture, TheWindowNamesTheBedAndItsSpeakers)
 
 TEST_F (EditorFixture, HeadingsSpanTheirSections)
 {
+    // The compact view's Space row holds five knobs, the detail view's three (Spread and Diffusion
+    // are in its Room section); the zone wet contribution follows the row.
     struct Mode
     {
         bool expanded;
-        float wetWidth, guardWidth;
+        float spaceWidth, wetLeft, wetWidth, guardWidth;
         int footerRuleY;
     };
-    for (const auto mode : { Mode { false, 402, 302, 394 }, Mode { true, 662, 562, 784 } })
+    for (const auto mode : { Mode { false, 568, 864, 402, 534, 394 }, Mode { true, 336, 632, 662, 562, 784 } })
     {
         auto& e = open (mode.expanded);
         std::map<juce::String, juce::Rectangle<float>> areas;
         for (const auto& h : e.sectionHeadings())
             areas[h.text] = h.area;
 
-        EXPECT_EQ (areas["Zone wet contribution"], juce::Rectangle<float> (632, 66, mode.wetWidth, 16));
+        EXPECT_EQ (areas["Space"], juce::Rectangle<float> (262, 66, mode.spaceWidth, 16));
+        EXPECT_EQ (areas["Zone wet contribution"], juce::Rectangle<float> (mode.wetLeft, 66, mode.wetWidth, 16));
         EXPECT_EQ (areas["Binaural clarity guard"], juce::Rectangle<float> (732, 226, mode.guardWidth, 16));
         EXPECT_EQ (areas.count ("Room"), mode.expanded ? 1u : 0u);
         if (mode.expanded)
@@ -264,8 +269,9 @@ TEST_F (EditorFixture, HeadingsSpanTheirSections)
         const auto halfInk = hvui::Palette::ink.withAlpha ((juce::uint8) 0x80);
         const auto ruleColour = hvui::Palette::paper.overlaidWith (halfInk);
         EXPECT_LT (editortest::distance (image.getPixelAt (600, 62), hvui::Palette::ink), 8);
-        EXPECT_LT (editortest::distance (image.getPixelAt (590, 74), ruleColour), 8);
-        EXPECT_LT (editortest::distance (image.getPixelAt (610, 74), hvui::Palette::paper), 8);
+        const auto spaceEnd = 262 + (int) mode.spaceWidth;
+        EXPECT_LT (editortest::distance (image.getPixelAt (spaceEnd - 8, 74), ruleColour), 8);
+        EXPECT_LT (editortest::distance (image.getPixelAt (spaceEnd + 12, 74), hvui::Palette::paper), 8);
         EXPECT_LT (editortest::distance (image.getPixelAt (700, mode.footerRuleY), hvui::Palette::ink), 8);
     }
 }

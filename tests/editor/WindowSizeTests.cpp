@@ -34,9 +34,9 @@ struct WindowSize
 
 // The host window at every listed size: the designed size times the scale, rounded up.
 const WindowSize windowSizes[] {
-    { 0.75f, 795, 342, 990, 635 },     { 0.9f, 954, 411, 1188, 762 },     { 1.0f, 1060, 456, 1320, 846 },
-    { 1.25f, 1325, 570, 1650, 1058 },  { 1.5f, 1590, 684, 1980, 1269 },   { 1.75f, 1855, 798, 2310, 1481 },
-    { 2.0f, 2120, 912, 2640, 1692 },
+    { 0.75f, 969, 342, 990, 635 },     { 0.9f, 1163, 411, 1188, 762 },    { 1.0f, 1292, 456, 1320, 846 },
+    { 1.25f, 1615, 570, 1650, 1058 },  { 1.5f, 1938, 684, 1980, 1269 },   { 1.75f, 2261, 798, 2310, 1481 },
+    { 2.0f, 2584, 912, 2640, 1692 },
 };
 } // namespace
 
@@ -55,14 +55,14 @@ TEST_F (EditorFixture, WindowHasTheListedSizesInBothViewsAndKeepsTheScaleAcrossT
             EXPECT_EQ (frame.window().getWidth(), expanded ? row.detailWidth : row.compactWidth);
             EXPECT_EQ (frame.window().getHeight(), expanded ? row.detailHeight : row.compactHeight);
             // Laid out and painted at the designed size whatever the scale.
-            EXPECT_EQ (e.getWidth(), expanded ? 1320 : 1060);
+            EXPECT_EQ (e.getWidth(), expanded ? 1320 : 1292);
             EXPECT_EQ (e.getHeight(), expanded ? 846 : 456);
             EXPECT_FLOAT_EQ (e.chosenScale(), row.scale);
             EXPECT_FLOAT_EQ (e.shownScale(), row.scale);
 
             // A host that sets its frame to the size asked for gets the same window back, unrounded.
             frame.takeSizeBackFromHost();
-            EXPECT_EQ (e.getWidth(), expanded ? 1320 : 1060);
+            EXPECT_EQ (e.getWidth(), expanded ? 1320 : 1292);
             EXPECT_EQ (e.getHeight(), expanded ? 846 : 456);
         }
     }
@@ -159,10 +159,10 @@ TEST_F (EditorFixture, WindowShrinksToFitTheScreenUnlessTheUserAskedForItsSize)
     e.fitToArea (laptop);
     EXPECT_FLOAT_EQ (e.shownScale(), 1.5f);
     // ...until something else changes the window: here the host reports a display scale of 2 on
-    // a 2560 x 1440 screen, where the 3180 x 1368 window is too wide.
+    // a 2560 x 1440 screen, where the 3876 x 1368 window is too wide.
     e.setScaleFactor (2.0f);
     e.fitToArea ({ 0, 0, 2560, 1400 });
-    EXPECT_NEAR (e.shownScale(), 1.5f * 2560.0f / 3180.0f, 1.0e-3f);
+    EXPECT_NEAR (e.shownScale(), 1.5f * 2560.0f / 3876.0f, 1.0e-3f);
     EXPECT_LE (frame.window().getWidth(), 2560);
     EXPECT_FLOAT_EQ (e.chosenScale(), 1.5f);
 
@@ -195,7 +195,7 @@ TEST_F (EditorFixture, CornerDragScalesContinuouslyAndSnapsNearTheListedSteps)
     auto& e = open (false);
     HostFrame frame (e);
     auto& grip = e.resizeGrip;
-    EXPECT_EQ (grip.getBounds(), Rectangle<int> (1044, 440, 16, 16));
+    EXPECT_EQ (grip.getBounds(), Rectangle<int> (1276, 440, 16, 16));
 
     // Factors as the grip measures them on the screen, from a 100 % window.
     const std::pair<float, float> drags[] {
@@ -214,10 +214,10 @@ TEST_F (EditorFixture, CornerDragScalesContinuouslyAndSnapsNearTheListedSteps)
     EXPECT_NEAR (windowscale::readDefaultScale (scaleSettings.getFile()), 1.4f, 1.0e-5f);
 
     // A drag measured on the screen follows the corner along the window's diagonal.
-    const Rectangle<float> window (0, 0, 1060, 456);
+    const Rectangle<float> window (0, 0, 1292, 456);
     EXPECT_FLOAT_EQ (hvui::ResizeGrip::factorFor ({ 0, 0 }, window), 1.0f);
-    EXPECT_NEAR (hvui::ResizeGrip::factorFor ({ 106, 45.6f }, window), 1.1f, 1.0e-5f);
-    EXPECT_NEAR (hvui::ResizeGrip::factorFor ({ -265, -114 }, window), 0.75f, 1.0e-5f);
+    EXPECT_NEAR (hvui::ResizeGrip::factorFor ({ 129.2f, 45.6f }, window), 1.1f, 1.0e-5f);
+    EXPECT_NEAR (hvui::ResizeGrip::factorFor ({ -323, -114 }, window), 0.75f, 1.0e-5f);
     EXPECT_FLOAT_EQ (hvui::ResizeGrip::factorFor ({ -5000, -5000 }, window), 0.0f);
 }
 
@@ -235,14 +235,14 @@ TEST_F (EditorFixture, HostFrameSizeBecomesTheChosenScaleAspectKeptWithinTheLimi
         float scale;
     };
     const Case cases[] {
-        { "150 %", 1.0f, false, 1590, 684, 1.5f },
-        { "too wide: the height decides", 1.0f, false, 1590, 600, 600.0f / 456.0f },
+        { "150 %", 1.0f, false, 1938, 684, 1.5f },
+        { "too wide: the height decides", 1.0f, false, 1938, 600, 600.0f / 456.0f },
         { "too tall: the width decides", 1.0f, true, 1400, 1200, 1400.0f / 1320.0f },
         { "beyond 200 %", 1.0f, false, 4000, 2000, 2.0f },
         { "below 75 %", 1.0f, false, 400, 200, 0.75f },
-        { "150 % on a host scale of 1.5", 1.5f, false, 2385, 1026, 1.5f },
+        { "150 % on a host scale of 1.5", 1.5f, false, 2907, 1026, 1.5f },
         { "75 % on a host scale of 1.5", 1.5f, true, 1485, 952, 0.75f },
-        { "below 75 % on a host scale of 2", 2.0f, false, 1060, 456, 0.75f },
+        { "below 75 % on a host scale of 2", 2.0f, false, 1292, 456, 0.75f },
     };
 
     for (const auto& c : cases)
@@ -297,14 +297,15 @@ TEST_F (EditorFixture, HostFrameDragIsRememberedOnceTheFrameSettles)
 {
     auto& e = open (false);
     HostFrame frame (e);
-    for (const int width : { 1100, 1200, 1300, 1378 })
+    // Widths in the window's aspect, 1292 : 456 = 17 : 6, so the heights are whole.
+    for (const int width : { 1343, 1462, 1581, 1683 })
     {
-        frame.hostSetsSize (width, width * 456 / 1060);
-        EXPECT_NEAR (*processor.uiScale, (float) width / 1060.0f, 2.0e-3f);
+        frame.hostSetsSize (width, width * 6 / 17);
+        EXPECT_NEAR (*processor.uiScale, (float) width / 1292.0f, 2.0e-3f);
     }
     EXPECT_FALSE (scaleSettings.getFile().existsAsFile());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-    EXPECT_NEAR (windowscale::readDefaultScale (scaleSettings.getFile()), 1.3f, 2.0e-3f);
+    EXPECT_NEAR (windowscale::readDefaultScale (scaleSettings.getFile()), 1683.0f / 1292.0f, 2.0e-3f);
 
     // A frame the host hands back at the size asked for changes nothing, rounding and all.
     const auto chosen = e.chosenScale();
@@ -319,15 +320,15 @@ TEST_F (EditorFixture, SizeButtonSitsAfterCopyAndTheOtherPiecesStayPut)
     EXPECT_EQ (e.sizeButton.getButtonText(), "SIZE");
     EXPECT_EQ (e.sizeButton.getBounds(), Rectangle<int> (378, 0, 48, 32));
     EXPECT_EQ (e.topBar.copyButton.getBounds(), Rectangle<int> (314, 0, 58, 32));
-    EXPECT_EQ (e.bypassToggle.getBounds(), Rectangle<int> (586, 0, 86, 32));
-    EXPECT_EQ (e.topBar.statusArea, Rectangle<int> (438, 0, 136, 32));
+    EXPECT_EQ (e.bypassToggle.getBounds(), Rectangle<int> (818, 0, 86, 32));
+    EXPECT_EQ (e.topBar.statusArea, Rectangle<int> (438, 0, 368, 32));
 
-    // The longest status squeezes into the room right of SIZE instead of running under it.
+    // The longest status sits in the room between SIZE and BYPASS, never under SIZE.
     set ("binauralPreview", 1.0f);
     tickEditor();
     const auto image = editortest::render (e);
     EXPECT_LT (editortest::distance (image.getPixelAt (262 + 426 + 2, 20), hvui::Palette::paper), 8);
-    EXPECT_LT (editortest::distance (image.getPixelAt (262 + 426 + 6, 20), hvui::Palette::accent), 8);
+    EXPECT_LT (editortest::distance (image.getPixelAt (262 + 806 - 6, 20), hvui::Palette::accent), 8);
 
     const juce::StringArray expected { "75 %", "90 %", "100 %", "125 %", "150 %", "175 %", "200 %" };
     for (size_t i = 0; i < windowscale::steps.size(); ++i)

@@ -94,10 +94,10 @@ protected:
 };
 } // namespace
 
-// Compact view, 1060 x 456 at 100 %; then the host's display scale of 1.5 on top.
+// Compact view, 1292 x 456 at 100 %; then the host's display scale of 1.5 on top.
 TEST_F (HostedWindow, FrameEdgeResizesWithinTheLimitsAspectKeptAndIsRemembered)
 {
-    EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (1060, 456));
+    EXPECT_EQ (window->getLocalBounds(), juce::Rectangle<int> (1292, 456));
 
     struct Case
     {
@@ -108,12 +108,12 @@ TEST_F (HostedWindow, FrameEdgeResizesWithinTheLimitsAspectKeptAndIsRemembered)
         float scale;
     };
     const Case cases[] {
-        { "150 %", 1.0f, 1590, 684, 1590, 684, 1.5f },
-        { "too wide: the height decides", 1.0f, 1590, 500, 1163, 500, 500.0f / 456.0f },
-        { "beyond 200 %", 1.0f, 5000, 3000, 2120, 912, 2.0f },
-        { "below 75 %", 1.0f, 300, 200, 795, 342, 0.75f },
-        { "beyond 200 % on a host scale of 1.5", 1.5f, 5000, 3000, 3180, 1368, 2.0f },
-        { "125 % on a host scale of 1.5", 1.5f, 1988, 855, 1988, 855, 1.25f },
+        { "150 %", 1.0f, 1938, 684, 1938, 684, 1.5f },
+        { "too wide: the height decides", 1.0f, 1938, 500, 1417, 500, 500.0f / 456.0f },
+        { "beyond 200 %", 1.0f, 5000, 3000, 2584, 912, 2.0f },
+        { "below 75 %", 1.0f, 300, 200, 969, 342, 0.75f },
+        { "beyond 200 % on a host scale of 1.5", 1.5f, 5000, 3000, 3876, 1368, 2.0f },
+        { "125 % on a host scale of 1.5", 1.5f, 2423, 855, 2423, 855, 1.25f },
     };
     for (const auto& c : cases)
     {
@@ -151,6 +151,6 @@ TEST_F (HostedWindow, FrameEdgeResizesWithinTheLimitsAspectKeptAndIsRemembered)
     window->setVisible (true);
     runMessageThread (200);
     const auto reopened = drawn();
-    EXPECT_NEAR (reopened.getWidth(), 1060.0f * last, 1.0f);
+    EXPECT_NEAR (reopened.getWidth(), 1292.0f * last, 1.0f);
     EXPECT_NEAR (reopened.getHeight(), 456.0f * last, 1.0f);
 }

@@ -355,6 +355,7 @@ TEST_F (HostedVst3, LoadsAProjectSavedByVersion010WithTheFrameworksPrivateData)
         { "preset", "Custom" },           { "dryWet", "80.0 %" },        { "frontHighCut", "4200 Hz" },
         { "rearPreDelay", "56.0 ms" },    { "surroundDecay", "5.60 s" }, { "lfeMode", "Bypass" },
         { "clarityGuard", "On" },         { "bypass", "On" },            { "surroundPreDelayLink", "On" },
+        { "spread", "0 %" },              { "diffusion", "0 %" }, // as the project sounded, not a new instance's 100 %
     };
     for (const auto& [id, text] : expected)
         EXPECT_EQ (hostedplugin::findParameter (*plugin, id)->getCurrentValueAsText(), text) << id;

@@ -1,6 +1,7 @@
 #include "BusLayouts.h"
 #include "ExactlyEqual.h"
 #include "PluginProcessor.h"
+#include "ZonedSound.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,11 @@ ClickResponse clickResponse (HalvornOrielVaultProcessor& p, const Set& set, int 
     return r;
 }
 
-// All wet, no ducker, the LFE passing its dry input (so that reverb in it would be heard).
+// All wet, no ducker, the LFE passing its dry input (so that reverb in it would be heard), and
+// the zoned sound these tests describe.
 void prepareForClicks (HalvornOrielVaultProcessor& p, bool crossfeed)
 {
+    zonedsound::select (p);
     setParameter (p, "dryWet", 100.0f);
     setParameter (p, "duckerOn", 0.0f);
     setParameter (p, "lfeMode", 1.0f);

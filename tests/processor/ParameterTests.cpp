@@ -23,8 +23,8 @@ protected:
 TEST_F (ParameterSet, LayoutHasEveryParameterInOrderWithNamesDefaultsAndTexts)
 {
     const auto& all = processor.getParameters();
-    ASSERT_EQ (all.size(), 45); // 19 global, 6 per zone, 8 for Surround
-    ASSERT_EQ (std::size (expectedParameters), 45u);
+    ASSERT_EQ (all.size(), 47); // 19 global, 6 per zone, 8 for Surround, then Spread and Diffusion
+    ASSERT_EQ (std::size (expectedParameters), 47u);
 
     for (size_t i = 0; i < std::size (expectedParameters); ++i)
     {
@@ -64,6 +64,7 @@ TEST_F (ParameterSet, ValueTextsFormatDecimalsAndUnits)
         { "masterReverbTime", 2.4f, "2.40 s" },   { "roomSize", 1.0f, "1.00" },
         { "clarityThreshold", 4.0f, "4.0 dB C80" }, { "outputTrim", -6.0f, "-6.0 dB" },
         { "duckerRelease", 250.0f, "250 ms" },    { "dryWet", 100.0f, "100.0 %" },
+        { "spread", 0.0f, "0 %" },                { "diffusion", 37.5f, "37.5 %" },
     };
     for (const auto& c : cases)
     {
@@ -112,4 +113,15 @@ TEST_F (ParameterSet, DefaultsAreFactoryPresetZero)
     EXPECT_NEAR (fromParameters.lateCrossfeed, preset.lateCrossfeed, 1e-6f);
     EXPECT_EQ (fromParameters.lfeMode, preset.lfeMode);
     EXPECT_EQ (fromParameters.duckerOn, preset.duckerOn);
+}
+
+// Spread and Diffusion are no factory preset's: a new instance fills the room, and its preset
+// still reads Classic Concert Hall.
+TEST_F (ParameterSet, ANewInstanceHandsTheEngineSpreadAndDiffusionAtFull)
+{
+    processor.timerCallback();
+    const auto s = processor.buildEngineSettings();
+    EXPECT_EQ (s.spread, 1.0f);
+    EXPECT_EQ (s.diffusion, 1.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("preset")->load(), 0.0f);
 }

@@ -45,8 +45,11 @@ TEST_F (PresetTracking, EveryPresetChosenByTheHostIsWrittenAtTheNextTick)
     }
 }
 
+// The factory presets came before Spread and Diffusion: they leave them as the user set them.
 TEST_F (PresetTracking, CathedralLeavesTheSwitchesItDoesNotCarry)
 {
+    set ("spread", 30.0f);
+    set ("diffusion", 0.0f);
     set ("zoneLink", 0.0f);
     set ("duckerOn", 0.0f);
     set ("clarityGuard", 1.0f);
@@ -66,6 +69,9 @@ TEST_F (PresetTracking, CathedralLeavesTheSwitchesItDoesNotCarry)
     EXPECT_EQ (get ("surroundPreDelayLink"), 1.0f);
     EXPECT_FLOAT_EQ (get ("clarityDuck"), 9.0f);
     EXPECT_EQ (get ("bypass"), 1.0f);
+    EXPECT_FLOAT_EQ (get ("spread"), 30.0f);
+    EXPECT_EQ (get ("diffusion"), 0.0f);
+    EXPECT_EQ (get ("preset"), 4.0f);
 }
 
 TEST_F (PresetTracking, ComparedEditsBeyondToleranceTurnCustom)
@@ -77,6 +83,8 @@ TEST_F (PresetTracking, ComparedEditsBeyondToleranceTurnCustom)
         { 0, "outputTrim", -6.0f, true },        // written by presets, never compared
         { 0, "duckerDepth", 20.0f, true },
         { 0, "lfeMode", 1.0f, true },
+        { 0, "spread", 0.0f, true },             // carried by no factory preset
+        { 4, "diffusion", 55.5f, true },
         { 0, "roomSize", 1.03f, false },
         { 0, "dryWet", 35.1f, true },
         { 0, "frontDecay", 2.45f, false },
@@ -388,7 +396,8 @@ bool sameSettings (const EngineSettings& a, const EngineSettings& b)
            && exactlyEqual (a.duckerThreshold, b.duckerThreshold) && exactlyEqual (a.duckerDepth, b.duckerDepth)
            && exactlyEqual (a.duckerRelease, b.duckerRelease) && a.lfeMode == b.lfeMode && a.bypass == b.bypass
            && a.binauralPreview == b.binauralPreview && a.clarityGuard == b.clarityGuard
-           && exactlyEqual (a.clarityThreshold, b.clarityThreshold) && exactlyEqual (a.clarityDuck, b.clarityDuck);
+           && exactlyEqual (a.clarityThreshold, b.clarityThreshold) && exactlyEqual (a.clarityDuck, b.clarityDuck)
+           && exactlyEqual (a.spread, b.spread) && exactlyEqual (a.diffusion, b.diffusion);
 }
 } // namespace
 
@@ -402,6 +411,7 @@ TEST_F (AudioThreadFollows, TheEngineHoldsWhatEveryBlockHears)
     const std::vector<std::pair<const char*, std::function<void()>>> changes {
         { "nothing", [] {} },
         { "own move", [this] { set ("dryWet", 50.0f); } },
+        { "Spread and Diffusion", [this] { set ("spread", 25.0f); set ("diffusion", 75.0f); } },
         { "link carried by the block", [this] { set ("masterPreDelay", 28.0f); } },
         { "nothing after the link", [] {} },
         { "write-back", [this] { tick(); } },

@@ -34,6 +34,8 @@ protected:
         s.zones[1].preDelayR = 63.2f;
         s.zones[3].highCut = 7200.0f;
         s.erCrossfeed = 0.17f;
+        s.spread = 0.35f;
+        s.diffusion = 0.8f;
         s.outputTrim = -3.5f;
         s.duckerRelease = 640.0f;
         s.lfeMode = 1;
@@ -49,7 +51,7 @@ protected:
 
     static void expectSameValues (const EngineSettings& a, const EngineSettings& b)
     {
-        const auto va = presetValuesOf (a), vb = presetValuesOf (b);
+        const auto va = presetValuesOf (a, PresetKind::libraryOrUser), vb = presetValuesOf (b, PresetKind::libraryOrUser);
         ASSERT_EQ (va.size(), vb.size());
         for (size_t i = 0; i < va.size(); ++i)
             EXPECT_NEAR (va[i].value, vb[i].value, 1.0e-3f) << va[i].id;
@@ -154,6 +156,35 @@ TEST_F (UserPresetFolder, HostileFilesAreListedAsUnreadable)
     EXPECT_FLOAT_EQ (loud.settings.dryWet, 100.0f);
 }
 
+// Files saved before Spread and Diffusion existed have no values for them: they load them at 0 %,
+// as they sounded then. A file that has them loads them.
+TEST_F (UserPresetFolder, APresetWithoutSpreadOrDiffusionLoadsThemAtZero)
+{
+    const auto good = presetfiles::toText ("Good", "", sample());
+    ASSERT_TRUE (good.contains (" spread=\"35\"") && good.contains (" diffusion=\"80\"")) << good;
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        float spread, diffusion;
+    };
+    const Case cases[] = {
+        { "both", good, 0.35f, 0.8f },
+        { "without Spread", good.replace (" spread=\"35\"", ""), 0.0f, 0.8f },
+        { "without either", good.replace (" spread=\"35\"", "").replace (" diffusion=\"80\"", ""), 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reading = presetfiles::fromText (c.text);
+        ASSERT_TRUE (reading.preset.has_value()) << c.what << ": " << reading.problem;
+        EXPECT_FLOAT_EQ (reading.preset->settings.spread, c.spread) << c.what;
+        EXPECT_FLOAT_EQ (reading.preset->settings.diffusion, c.diffusion) << c.what;
+        EXPECT_FLOAT_EQ (reading.preset->settings.zones[3].highCut, 7200.0f) << c.what << ": the rest as saved";
+        EXPECT_TRUE (reading.preset->clamped.isEmpty()) << c.what;
+    }
+}
+
 TEST_F (UserPresetFolder, DamagedCopiesOfAPresetNeverHangAndNeverReadAsSomethingElse)
 {
     // A comment after the element, as a hand-edited file may have, gives the damage a place
@@ -172,7 +203,7 @@ TEST_F (UserPresetFolder, DamagedCopiesOfAPresetNeverHangAndNeverReadAsSomething
         {
             const auto reading = presetfiles::readFile (file);
             if (reading.preset.has_value()) // damage that left a well-formed preset: its values are in range
-                for (const auto& v : presetValuesOf (reading.preset->settings))
+                for (const auto& v : presetValuesOf (reading.preset->settings, PresetKind::libraryOrUser))
                     EXPECT_TRUE (std::isfinite (v.value)) << what;
             else
                 EXPECT_TRUE (reading.problem.isNotEmpty()) << what;
@@ -225,6 +256,8 @@ protected:
         s.masterPreDelay = s.zones[0].preDelayL = s.zones[0].preDelayR = 44.0f;
         s.zones[2].preDelayL = s.zones[2].preDelayR = 70.0f;
         s.outputTrim = -2.0f;
+        s.spread = 0.2f;
+        s.diffusion = 0.0f;
         return s;
     }
 };
@@ -245,10 +278,25 @@ TEST_F (LoadingAPreset, SetsEveryCarriedControlReadsCustomAndShowsItsName)
     ASSERT_TRUE (processor.currentLoadedPreset().has_value());
     EXPECT_EQ (processor.currentLoadedPreset()->name, "Dark Plate Room");
     EXPECT_FALSE (processor.loadedPresetChanged());
+    EXPECT_FLOAT_EQ (get ("spread"), 20.0f) << "library and user presets carry Spread and Diffusion";
+    EXPECT_FLOAT_EQ (get ("diffusion"), 0.0f);
 
     set ("outputTrim", 3.0f); // written by presets, never compared
     tick();
     EXPECT_FALSE (processor.loadedPresetChanged());
+    set ("spread", 20.4f); // within the crossfeeds' tolerance
+    tick();
+    EXPECT_FALSE (processor.loadedPresetChanged());
+    set ("spread", 21.0f);
+    tick();
+    EXPECT_TRUE (processor.loadedPresetChanged());
+    set ("spread", 20.0f);
+    set ("diffusion", 5.0f);
+    tick();
+    EXPECT_TRUE (processor.loadedPresetChanged());
+    set ("diffusion", 0.0f);
+    tick();
+    ASSERT_FALSE (processor.loadedPresetChanged());
     set ("rearDecay", get ("rearDecay") + 0.5f);
     tick();
     EXPECT_TRUE (processor.loadedPresetChanged());
@@ -296,8 +344,8 @@ TEST_F (LoadingAPreset, EveryLibraryPresetIsHeardAsItsRecordSays)
     for (const auto& library : libraryPresets())
     {
         processor.loadPreset ({ library.name, library.category, "library", library.settings });
-        const auto wanted = presetValuesOf (library.settings);
-        const auto heard = presetValuesOf (processor.buildEngineSettings());
+        const auto wanted = presetValuesOf (library.settings, PresetKind::libraryOrUser);
+        const auto heard = presetValuesOf (processor.buildEngineSettings(), PresetKind::libraryOrUser);
         for (size_t i = 0; i < wanted.size(); ++i)
             EXPECT_NEAR (heard[i].value, wanted[i].value, 1.0e-4f * std::max (1.0f, std::abs (wanted[i].value)))
                 << library.name << ": " << wanted[i].id;

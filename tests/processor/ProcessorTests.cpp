@@ -1,5 +1,6 @@
 #include "BusLayouts.h"
 #include "PluginProcessor.h"
+#include "ZonedSound.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,8 @@ TEST (ProcessorSettings, BuildsTheRecordFromRawParameterValues)
     HalvornOrielVaultProcessor p;
     setParameter (p, "erCrossfeed", 30.0f);
     setParameter (p, "lateCrossfeed", 55.0f);
+    setParameter (p, "spread", 12.5f);
+    setParameter (p, "diffusion", 0.0f);
     setParameter (p, "lfeMode", 1.0f);
     setParameter (p, "surroundPreDelayR", 41.0f);
     setParameter (p, "rearPreDelay", 12.5f);
@@ -110,6 +113,8 @@ TEST (ProcessorSettings, BuildsTheRecordFromRawParameterValues)
     const auto s = p.buildEngineSettings();
     EXPECT_NEAR (s.erCrossfeed, 0.3f, 1e-6f);
     EXPECT_NEAR (s.lateCrossfeed, 0.55f, 1e-6f);
+    EXPECT_NEAR (s.spread, 0.125f, 1e-6f);
+    EXPECT_EQ (s.diffusion, 0.0f);
     EXPECT_EQ (s.lfeMode, 1);
     EXPECT_FLOAT_EQ (s.zones[1].preDelayL, 22.0f);
     EXPECT_FLOAT_EQ (s.zones[1].preDelayR, 41.0f);
@@ -238,6 +243,7 @@ TEST (ProcessorAudio, Layout714ReachesTheEngineInSpeakerOrder)
         HalvornOrielVaultProcessor p;
         ASSERT_TRUE (p.setBusesLayout (inOut (Set::create7point1point4(), Set::create7point1point4())));
         p.prepareToPlay (48000.0, 512);
+        zonedsound::select (p);
         setParameter (p, "erCrossfeed", 0.0f);
         setParameter (p, "lateCrossfeed", 0.0f);
 

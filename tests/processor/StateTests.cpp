@@ -76,7 +76,7 @@ TEST_F (SavedState, RoundTripBringsBackParametersSlotsAndMode)
 
     const auto saved = save();
     const auto expected = everything(); // after the save's own capture of the active slot
-    EXPECT_EQ (processor.abSlots.slots[0].size(), 44u); // every parameter but bypass
+    EXPECT_EQ (processor.abSlots.slots[0].size(), 46u); // every parameter but bypass
 
     changeEverything();
     processor.selectAbSlot (0);
@@ -105,15 +105,15 @@ TEST_F (SavedState, BlobIsTheFrameworkXmlWrapperWithSlotsAndMode)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PARAMETERS");
     EXPECT_TRUE (xml->getBoolAttribute ("uiExpanded"));
-    EXPECT_EQ (xml->getNumChildElements(), 46); // 45 PARAM and the AB element last
-    auto* ab = xml->getChildElement (45);
+    EXPECT_EQ (xml->getNumChildElements(), 48); // 47 PARAM and the AB element last
+    auto* ab = xml->getChildElement (47);
     ASSERT_NE (ab, nullptr);
     EXPECT_EQ (ab->getTagName(), "AB");
     EXPECT_EQ (ab->getIntAttribute ("active", -1), 0);
     ASSERT_EQ (ab->getNumChildElements(), 2);
     EXPECT_EQ (ab->getChildElement (0)->getIntAttribute ("index", -1), 0);
     EXPECT_TRUE (ab->getChildElement (0)->getBoolAttribute ("valid"));
-    EXPECT_EQ (ab->getChildElement (0)->getNumAttributes(), 2 + 44);
+    EXPECT_EQ (ab->getChildElement (0)->getNumAttributes(), 2 + 46);
     EXPECT_FALSE (ab->getChildElement (0)->hasAttribute ("bypass"));
     EXPECT_EQ (ab->getChildElement (1)->getNumAttributes(), 2); // an empty slot
 }
@@ -226,14 +226,17 @@ TEST_F (SavedState, OddButReadableStatesAreLimitedIntoRange)
     EXPECT_EQ (processor.abSlots.activeSlot, 0);
     ASSERT_TRUE (processor.abSlots.slotValid[1]); // index 7 restores into B
     const auto& b = processor.abSlots.slots[1];
-    ASSERT_EQ (b.size(), 3u);
+    ASSERT_EQ (b.size(), 5u);
     EXPECT_EQ (b[0].parameterId, "roomSize");
     EXPECT_FLOAT_EQ (b[1].normalisedValue, 1.0f);
     EXPECT_EQ (b[2].parameterId, "gone"); // unknown IDs stay, and are skipped on recall
+    EXPECT_EQ (b[3].parameterId, "spread"); // a slot without them recalls them at 0 %
+    EXPECT_EQ (b[4].parameterId, "diffusion");
 
     processor.selectAbSlot (1);
     EXPECT_FLOAT_EQ (get ("roomSize"), 1.5f);
     EXPECT_FLOAT_EQ (get ("dryWet"), 100.0f);
+    EXPECT_EQ (get ("spread"), 0.0f);
 }
 
 TEST_F (SavedState, StateWithoutSlotsClearsThem)
@@ -295,6 +298,56 @@ TEST_F (SavedState, WindowScaleRoundTripsAndOlderProjectsOpenAtTheDesignedSize)
     EXPECT_EQ (processor.uiScale, 1.0f) << "version 0.1.0";
 }
 
+// Spread and Diffusion came after the first projects were saved. A project or an A/B slot that
+// holds no value for one loads it at 0 %, as the project sounded then; one that holds a value
+// loads it. Any other parameter a project lacks takes its default, as the framework sets it
+// (every version saves all of those).
+TEST_F (SavedState, AProjectWithoutSpreadOrDiffusionLoadsThemAtZero)
+{
+    set ("dryWet", 50.0f);
+    set ("spread", 37.5f);
+    set ("diffusion", 62.5f);
+    processor.selectAbSlot (1);
+    set ("spread", 12.0f);
+    const auto saved = save(); // B active; A holds 37.5 %
+
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> removed; // from the parameters and both slots
+        float spread, diffusion, spreadInA, dryWet;
+    };
+    const Case cases[] = {
+        { "as saved", {}, 12.0f, 62.5f, 37.5f, 50.0f },
+        { "without Spread", { "spread" }, 0.0f, 62.5f, 0.0f, 50.0f },
+        { "without either", { "spread", "diffusion" }, 0.0f, 0.0f, 0.0f, 50.0f },
+        { "without Dry/Wet", { "dryWet" }, 12.0f, 62.5f, 37.5f, 35.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (const char* id : c.removed)
+        {
+            xml->removeChildElement (xml->getChildByAttribute ("id", id), true);
+            for (auto* slot : xml->getChildByName ("AB")->getChildIterator())
+                slot->removeAttribute (id);
+        }
+
+        set ("spread", 90.0f);
+        set ("diffusion", 90.0f);
+        set ("dryWet", 71.0f);
+        restore (fromXml (xml->toString()));
+        EXPECT_FLOAT_EQ (get ("spread"), c.spread) << c.what;
+        EXPECT_FLOAT_EQ (get ("diffusion"), c.diffusion) << c.what;
+        EXPECT_FLOAT_EQ (get ("dryWet"), c.dryWet) << c.what;
+
+        processor.selectAbSlot (0);
+        EXPECT_FLOAT_EQ (get ("spread"), c.spreadInA) << c.what << ", slot A";
+        EXPECT_FLOAT_EQ (get ("diffusion"), c.diffusion) << c.what << ", slot A";
+    }
+}
+
 TEST_F (AbCompare, FirstVisitToBCopiesTheCurrentSound)
 {
     set ("dryWet", 55.0f);
@@ -303,7 +356,7 @@ TEST_F (AbCompare, FirstVisitToBCopiesTheCurrentSound)
     EXPECT_EQ (processor.abSlots.activeSlot, 1);
     EXPECT_EQ (snapshot(), before);
     EXPECT_TRUE (processor.abSlots.slotValid[1]);
-    EXPECT_EQ (processor.abSlots.slots[1].size(), 44u);
+    EXPECT_EQ (processor.abSlots.slots[1].size(), 46u);
 }
 
 TEST_F (AbCompare, RecallRestoresZonesWithoutALinkOffset)
@@ -386,9 +439,12 @@ TEST_F (SavedState, LoadsAProjectSavedByVersion010)
 
     juce::MemoryBlock blob;
     ASSERT_TRUE (fixture.loadFileAsData (blob)) << fixture.getFullPathName();
+    ASSERT_FALSE (xmlText (blob).contains ("spread")) << "the fixture comes from before Spread and Diffusion";
     restore (blob);
 
     EXPECT_EQ (get ("preset"), 5.0f); // Custom: B had moved away from Cathedral Space
+    EXPECT_EQ (get ("spread"), 0.0f) << "a new instance's 100 % would change how the project sounds";
+    EXPECT_EQ (get ("diffusion"), 0.0f);
     EXPECT_FLOAT_EQ (get ("dryWet"), 80.0f);
     EXPECT_FLOAT_EQ (get ("frontHighCut"), 4200.0f);
     EXPECT_FLOAT_EQ (get ("rearPreDelay"), 56.0f);
@@ -401,8 +457,11 @@ TEST_F (SavedState, LoadsAProjectSavedByVersion010)
     EXPECT_EQ (processor.abSlots.activeSlot, 1);
     EXPECT_TRUE (processor.abSlots.slotValid[0]);
 
+    set ("spread", 80.0f);
     processor.selectAbSlot (0); // A still holds Cathedral Space
     EXPECT_EQ (get ("preset"), 4.0f);
+    EXPECT_EQ (get ("spread"), 0.0f) << "slot A was stored before Spread existed";
+    EXPECT_EQ (get ("diffusion"), 0.0f);
     EXPECT_FLOAT_EQ (get ("dryWet"), 42.0f);
     EXPECT_FLOAT_EQ (get ("frontHighCut"), 9000.0f);
     EXPECT_EQ (get ("surroundPreDelayLink"), 0.0f);

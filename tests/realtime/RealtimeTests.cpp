@@ -121,6 +121,8 @@ void runWatchedBlocks (HalvornOrielVaultProcessor& processor, int blocks,
             setParameter (processor, "surroundHighCut", 2000.0f + 100.0f * (float) (b % 30));
             setParameter (processor, "frontLowCut", 40.0f + 5.0f * (float) (b % 20));
             setParameter (processor, "dryWet", 30.0f + (float) (b % 40));
+            setParameter (processor, "spread", 5.0f * (float) (b % 21));
+            setParameter (processor, "diffusion", 100.0f - 4.0f * (float) (b % 26));
             setParameter (processor, "bypass", (b / 17) % 2 == 1 ? 1.0f : 0.0f);
             setParameter (processor, "lfeMode", (b / 13) % 2 == 1 ? 1.0f : 0.0f);
             setParameter (processor, "binauralPreview", (b / 11) % 3 == 0 ? 0.0f : 1.0f);

@@ -131,6 +131,7 @@ TEST (PresetLibrary, EveryValueIsOneTheParametersHold)
             { "masterPreDelay", s.masterPreDelay }, { "masterReverbTime", s.masterReverbTime },
             { "dryWet", s.dryWet }, { "roomSize", s.roomSize },
             { "erCrossfeed", s.erCrossfeed * 100.0f }, { "lateCrossfeed", s.lateCrossfeed * 100.0f },
+            { "spread", s.spread * 100.0f }, { "diffusion", s.diffusion * 100.0f },
             { "outputTrim", s.outputTrim }, { "duckerThreshold", s.duckerThreshold },
             { "duckerDepth", s.duckerDepth }, { "duckerRelease", s.duckerRelease },
         };

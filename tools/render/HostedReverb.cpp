@@ -233,7 +233,7 @@ juce::String HostedReverb::choosePreset (const juce::String& nameOrIndex, const 
 // As a user would set them: every value the preset carries, then the Preset control to Custom.
 juce::String HostedReverb::setPresetValues (const EngineSettings& settings)
 {
-    for (const auto& v : presetValuesOf (settings))
+    for (const auto& v : presetValuesOf (settings, PresetKind::libraryOrUser))
     {
         const auto text = juce::String (v.id) == "lfeMode" ? juce::String (v.value > 0.5f ? "Bypass" : "Mute")
                                                            : juce::String (v.value, 4);

@@ -157,7 +157,8 @@ void printFittedRows()
                   << ", " << number (preset.targetC80, 1) << ", { " << number (r[0], 2) << ", " << number (r[1], 2) << ", "
                   << number (r[2], 2) << " },\n"
                   << "      " << number (s.dryWet, 1) << ", " << number (s.roomSize, 2) << ", " << number (s.erCrossfeed * 100.0, 1)
-                  << ", " << number (s.lateCrossfeed * 100.0, 1) << ",\n";
+                  << ", " << number (s.lateCrossfeed * 100.0, 1) << ", " << number (s.spread * 100.0, 1) << ", "
+                  << number (s.diffusion * 100.0, 1) << ",\n";
         for (int zone = 0; zone < numZones; ++zone)
             std::cout << "      " << zoneRow (s.zones[zone]) << (zone + 1 < numZones ? ",\n" : " },\n");
         std::cout << std::flush;

@@ -48,6 +48,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     numChannels = std::min (channelCountForLayout (layout), maxEngineChannels);
     preparedHostChannels = numChannels;
     glideSamples = std::max (1, static_cast<int> (std::lround (glideSeconds * sampleRate)));
+    diffusionGlideSamples = std::max (1, static_cast<int> (std::lround (diffusionGlideSeconds * sampleRate)));
     smoothing = {};
 
     for (int c = 0; c < maxEngineChannels; ++c)
@@ -306,7 +307,7 @@ void ZoneEngine::processBlock (float* const* channels, int numHostChannels, int 
     updateSpreadBalance();
     glides.moveTo (settings, zoneTones.data(), spreadBalance.early, spreadBalance.late, firstUpdate ? 0 : glideSamples);
     for (auto& network : lateNetworks)
-        network.setDiffusion (settings.diffusion, firstUpdate ? 0 : glideSamples);
+        network.setDiffusion (settings.diffusion, firstUpdate ? 0 : diffusionGlideSamples);
     bypassFade.moveTo (settings.bypass ? 1.0 : 0.0, firstUpdate ? 0 : glideSamples);
     if (! firstUpdate && settings.binauralPreview != binauralTarget)
         binauralSwitched = true;

@@ -93,6 +93,10 @@ private:
     // Level-type settings, tone and switches glide to a new value over 20 ms instead of stepping
     // at a block edge.
     static constexpr double glideSeconds = 0.02;
+    // Diffusion changes the late lines' allpasses, inside their loops: done quickly, the change
+    // itself would be heard as a burst in the tail.
+    static constexpr double diffusionGlideSeconds = 0.2;
+    int diffusionGlideSamples = 9600;
     MixGlides glides;
     GlideRamp bypassFade; // 1 = bypassed: the output crossfades to the input over the glide time
     int glideSamples = 960;

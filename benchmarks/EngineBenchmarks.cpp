@@ -128,6 +128,16 @@ void processLayoutEverythingSweeps (benchmark::State& state)
     settings.binauralPreview = true;
     runEngine (state, settings, everythingSweeps);
 }
+// The default factory preset at the plug-in's own sound: Spread, and Diffusion as the third
+// argument says (0 or 100 %). Compare with processLayout: Spread alone should cost at most 1.10
+// times, Spread and Diffusion together at most 1.25 times.
+void processLayoutFilled (benchmark::State& state)
+{
+    auto settings = factoryPresets()[0].settings;
+    settings.spread = 1.0f;
+    settings.diffusion = static_cast<float> (state.range (2)) * 0.01f;
+    runEngine (state, settings);
+}
 } // namespace
 
 // Mono to 7.1.4, 5.1.4 and 9.1.6 at 512-sample blocks (9.1.6 should keep at least 0.7
@@ -140,5 +150,9 @@ BENCHMARK (processLayout)
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (processLayoutAllFeatures)->ArgsProduct ({ { 5 }, { 16, 32, 64, 512 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (processLayoutEverythingSweeps)->Args ({ 5, 512 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (processLayoutFilled)
+    ->ArgsProduct ({ { static_cast<int64_t> (OutputLayout::surround7_1_4), static_cast<int64_t> (OutputLayout::surround9_1_6) },
+                     { 512 }, { 0, 100 } })
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

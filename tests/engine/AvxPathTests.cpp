@@ -22,6 +22,7 @@ struct Case
     double sampleRate;
     int hostBlock;
     bool moveRoom; // the room size and every pre-delay glide from a third of the way
+    bool fillRoom = false; // Spread and Diffusion glide in from a quarter of the way, and part way back from three quarters
 };
 
 void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
@@ -51,6 +52,13 @@ std::vector<float> render (const Case& c, bool avxAllowed)
         }
         if (c.moveRoom && b == 2 * blocks / 3)
             settings.roomSize = 0.55f;
+        if (c.fillRoom && b == blocks / 4)
+            settings.spread = settings.diffusion = 1.0f;
+        if (c.fillRoom && b == 3 * blocks / 4)
+        {
+            settings.spread = 0.4f;
+            settings.diffusion = 0.3f;
+        }
         engine.setSettings (settings);
         engine.processBlock (buffer.data(), channels, c.hostBlock);
         for (int ch = 0; ch < channels; ++ch)
@@ -95,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P (
                        Case { "nineOneSix", OutputLayout::surround9_1_6, 4, 48000.0, 512, true },
                        Case { "sevenOneSix", OutputLayout::surround7_1_6, 2, 44100.0, 61, true },
                        Case { "fiveOneFour", OutputLayout::surround5_1_4, 3, 48000.0, 128, true },
-                       Case { "sevenZero", OutputLayout::surround7_0, 1, 48000.0, 100, false }),
+                       Case { "sevenZero", OutputLayout::surround7_0, 1, 48000.0, 100, false },
+                       // The room's spread and the lines' diffusion, settled and gliding.
+                       Case { "sevenOneFourFilled", OutputLayout::surround7_1_4, 0, 48000.0, 512, true, true },
+                       Case { "nineOneSixFilled", OutputLayout::surround9_1_6, 4, 44100.0, 61, false, true },
+                       Case { "stereoFilled", OutputLayout::stereo, 3, 96000.0, 130, true, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

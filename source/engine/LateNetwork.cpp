@@ -221,22 +221,42 @@ void ZoneLateNetwork::setHeardTaps (double share) noexcept
 
 void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept
 {
+    // The other zones' patterns repeat every four lines (line k takes pattern sign k & 3), so a
+    // sample's inputs take four sums, each given every line's own sign.
+    double patternSign[numZones - 1][4] = {};
+    const float* history[numZones - 1] = {};
+    int historyMask[numZones - 1] = {};
+    for (int f = 0; f < otherCount; ++f)
+    {
+        for (int q = 0; q < 4; ++q)
+            patternSign[f][q] = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign);
+        if (const auto* ring = feed.zoneHistory[otherZones[f]])
+        {
+            history[f] = ring->data();
+            historyMask[f] = ring->getMask();
+        }
+    }
+    double sign[numLines];
+    for (int k = 0; k < numLines; ++k)
+        sign[k] = lines[idx (k)].inputSign;
+
     for (int j = 0; j < n; ++j)
     {
         const int at = from + j;
         const double own = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
         const double otherShare = feed.otherShareAt != nullptr ? feed.otherShareAt[at] : feed.otherShare;
-        double other[numZones - 1] = {};
+        double sum[4] = { own, own, own, own };
         for (int f = 0; f < otherCount; ++f)
-            if (const auto* history = feed.zoneHistory[otherZones[f]])
-                other[f] = otherShare * static_cast<double> (history->data()[(feed.historyStart + at - otherDelays[f]) & history->getMask()]);
-        for (int k = 0; k < numLines; ++k)
         {
-            double sum = static_cast<double> (lines[idx (k)].inputSign) * own;
-            for (int f = 0; f < otherCount; ++f)
-                sum += otherSigns[f][k] * other[f];
-            lineInputAt[j][k] = sum;
+            const double other = history[f] != nullptr
+                                     ? otherShare * static_cast<double> (history[f][(feed.historyStart + at - otherDelays[f]) & historyMask[f]])
+                                     : 0.0;
+            for (int q = 0; q < 4; ++q)
+                sum[q] += patternSign[f][q] * other;
         }
+        double* out = lineInputAt[j];
+        for (int k = 0; k < numLines; ++k)
+            out[k] = sign[k] * sum[k & 3];
     }
 }
 
@@ -306,41 +326,65 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
         for (int j = 0; j < n; ++j)
             diffusionAt[j] = diffusionGlide.next();
     const double settled = diffusionGlide.current();
-    const auto& table = sineTable();
-    double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+
+    // The eight lines side by side, sample by sample: each line's swing and allpass is a chain
+    // of steps that wait on each other, and side by side the chains overlap.
+    float* memory[numLines];
+    int mask[numLines], start[numLines];
+    double ahead[numLines], sine[numLines], cosine[numLines], cosStep[numLines], sinStep[numLines];
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
-        float* memory = line.diffuser.data();
-        const int mask = line.diffuser.getMask();
-        const int start = line.diffuser.getWritePosition();
-        const double centre = static_cast<double> (line.diffuserDelay);
-        double phase = line.diffuserPhase;
+        memory[k] = line.diffuser.data();
+        mask[k] = line.diffuser.getMask();
+        start[k] = line.diffuser.getWritePosition();
+        // Positions are counted a whole ring ahead, so they stay positive and truncate as floor.
+        ahead[k] = static_cast<double> (start[k] + line.diffuser.size()) - static_cast<double> (line.diffuserDelay);
+        // The swing's sine, from its phase at the span's start, turned on sample by sample.
+        const double angle = 2.0 * pi * line.diffuserPhase, step = 2.0 * pi * line.diffuserRate;
+        sine[k] = std::sin (angle);
+        cosine[k] = std::cos (angle);
+        cosStep[k] = std::cos (step);
+        sinStep[k] = std::sin (step);
+    }
+
+    double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+    auto run = [&] (auto perSample) {
+        constexpr bool amountMoves = decltype (perSample)::value;
+        const double swingSettled = diffuserSwing * settled, gSettled = settled * fullDiffusionCoefficient;
         for (int j = 0; j < n; ++j)
         {
-            const double amount = moving ? diffusionAt[j] : settled;
-            const double g = amount * fullDiffusionCoefficient;
+            const double swing = amountMoves ? diffuserSwing * diffusionAt[j] : swingSettled;
+            const double g = amountMoves ? diffusionAt[j] * fullDiffusionCoefficient : gSettled;
+            double* read = reads + numLines * j;
+            for (int k = 0; k < numLines; ++k)
+            {
+                // The allpass's delay swings around its middle, read between two neighbours.
+                const double position = ahead[k] + j - sine[k] * swing;
+                const int at = static_cast<int> (position);
+                const double a = memory[k][at & mask[k]], b = memory[k][(at + 1) & mask[k]];
+                const double delayed = a + (b - a) * (position - at);
+                const double turned = sine[k] * cosStep[k] + cosine[k] * sinStep[k];
+                cosine[k] = cosine[k] * cosStep[k] - sine[k] * sinStep[k];
+                sine[k] = turned;
 
-            // The allpass's delay swings around its middle, read between two neighbours.
-            const double p = phase * sineTableSize;
-            const int i = static_cast<int> (p);
-            const double sine = table[idx (i & (sineTableSize - 1))]
-                                + (table[idx ((i + 1) & (sineTableSize - 1))] - table[idx (i & (sineTableSize - 1))]) * (p - i);
-            phase += line.diffuserRate;
-            if (phase >= 1.0)
-                phase -= 1.0;
-            const double position = static_cast<double> (start + j) - (centre + sine * diffuserSwing * amount);
-            const double whole = std::floor (position);
-            const int at = static_cast<int> (whole);
-            const double a = memory[at & mask], b = memory[(at + 1) & mask];
-            const double delayed = a + (b - a) * (position - whole);
-
-            const double w = reads[numLines * j + k] + g * delayed;
-            memory[(start + j) & mask] = flushTiny (static_cast<float> (w), delayMemoryFloor);
-            reads[numLines * j + k] = delayed - g * w;
+                const double w = read[k] + g * delayed;
+                memory[k][(start[k] + j) & mask[k]] = flushTiny (static_cast<float> (w), delayMemoryFloor);
+                read[k] = delayed - g * w;
+            }
         }
-        line.diffuserPhase = phase;
-        line.diffuser.setWritePosition (start + n);
+    };
+    if (moving)
+        run (std::true_type {});
+    else
+        run (std::false_type {});
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        auto& line = lines[idx (k)];
+        line.diffuserPhase += line.diffuserRate * n;
+        line.diffuserPhase -= std::floor (line.diffuserPhase);
+        line.diffuser.setWritePosition (start[k] + n);
     }
 }
 
@@ -799,12 +843,8 @@ void ZoneLateNetwork::readLines (int n, const double* fadeAt) noexcept
             line.lfoPhase = plan.phase[k];
             continue;
         }
-        for (int j = 0; j < n; ++j) // as the reads step it
-        {
-            line.lfoPhase += line.lfoRate;
-            if (line.lfoPhase >= 1.0)
-                line.lfoPhase -= 1.0;
-        }
+        line.lfoPhase += line.lfoRate * n; // as far as the reads stepped it
+        line.lfoPhase -= std::floor (line.lfoPhase);
     }
 }
 

@@ -14,10 +14,10 @@
 // What a zone's network hears of the whole room while the room spreads, for one chunk. Each
 // line takes the zone's own input with the line's sign, as without spread, scaled by the own
 // share, plus every other zone's input through a sign pattern of that zone's own, scaled by the
-// other share and a few milliseconds later (otherZoneDelaySeconds times 1, 2 or 3). The
-// patterns are orthogonal across the lines, so the energy a network takes in is the sum of the
-// zones' energies; the delays keep a sound that every zone plays alike from adding up in some
-// lines and cancelling in others. The output taps move by the tap share from the zone's own
+// other share and a moment later (otherZoneDelaySeconds times 1, 2 or 3). The patterns are
+// orthogonal across the lines, so the energy a network takes in is the sum of the zones'
+// energies; the delays keep a sound that every zone plays alike from adding up in some lines and
+// cancelling in others, and are short enough not to hold back the tail's onset. The output taps move by the tap share from the zone's own
 // rows towards mutually orthogonal ones.
 struct RoomFeed
 {
@@ -67,7 +67,7 @@ public:
     // into a dense wash and scatters the network's resonances.
     void setDiffusion (double amount, int samples) noexcept;
     static constexpr double fullDiffusionCoefficient = 0.62;
-    static constexpr double otherZoneDelaySeconds = 0.004;
+    static constexpr double otherZoneDelaySeconds = 0.001;
     // At full diffusion the lines' own modulation runs this many times as fast.
     static constexpr double fullDiffusionLfoSpeedUp = 4.0;
     static constexpr double fullDiffuserSwingSeconds = 0.0012; // each way, at full diffusion

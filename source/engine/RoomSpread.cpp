@@ -10,7 +10,7 @@ namespace roomspread
 {
 double ownToOtherRatio (double lateCrossfeed) noexcept
 {
-    return 1.4 - 0.4 * std::clamp (lateCrossfeed, 0.0, 1.0);
+    return 1.3 - 0.3 * std::clamp (lateCrossfeed, 0.0, 1.0);
 }
 
 NetworkShares networkShares (double spread, double lateCrossfeed, int zones) noexcept

@@ -12,7 +12,7 @@
 namespace roomspread
 {
 // At full spread a source in one zone reaches its own zone's network this much louder (as an
-// amplitude ratio) than each other zone's: 1.4 with no late crossfeed (2.9 dB), falling to 1 (an
+// amplitude ratio) than each other zone's: 1.3 with no late crossfeed (2.3 dB), falling to 1 (an
 // even room) at full late crossfeed, which at full spread sets how evenly the room fills.
 double ownToOtherRatio (double lateCrossfeed) noexcept;
 

@@ -120,11 +120,10 @@ class SpreadFillsTheRoom : public ::testing::TestWithParam<SpreadCase>
 // An impulse into each speaker in turn, at the plug-in's own sound (Spread and Diffusion 100 %),
 // with every zone's Late Level alike:
 // - every pair of speakers' tails (from 100 ms) correlates at most 0.3, within 20 ms of lag;
-// - in the first 100 ms, pairs outside the source's zone at most 0.5. Not everywhere yet: where
-//   the window holds no more than a zone network's first arrivals, its speakers share them. Beds
-//   with six tops reach 0.75 and are held there; in Cathedral Space, whose long pre-delays and
-//   large room leave only a zone's first line in the window, a zone's speakers play one burst
-//   (up to 1.0), so only the tails and levels are checked there;
+// - in the first 100 ms, pairs outside the source's zone at most 0.5. Not yet in Cathedral
+//   Space: its long pre-delays and large room leave no more than a zone network's first line in
+//   the window, and the zone's speakers play that one burst (up to 1.0), so only the tails and
+//   levels are checked there;
 // - every zone's tail, in the 500 Hz to 2 kHz band (the zones' own high cuts aside), lies within
 //   6 dB of the source zone's.
 TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
@@ -188,15 +187,14 @@ TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
 // 7.1.4 and 9.1.6.
 std::vector<SpreadCase> spreadCases()
 {
-    auto sixTops = [] (OutputLayout layout) { return layout == OutputLayout::surround7_1_6 || layout == OutputLayout::surround9_1_6; };
     constexpr int cathedral = 4;
     std::vector<SpreadCase> cases;
     for (auto layout : knownLayouts)
         if (channelCountForLayout (layout) > 1)
-            cases.push_back ({ layout, 0, sixTops (layout) ? 0.75 : 0.5 });
+            cases.push_back ({ layout, 0 });
     for (int preset = 1; preset < static_cast<int> (factoryPresets().size()); ++preset)
         for (auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6 })
-            cases.push_back ({ layout, preset, preset == cathedral ? 1.0 : (sixTops (layout) ? 0.75 : 0.5) });
+            cases.push_back ({ layout, preset, preset == cathedral ? 1.0 : 0.5 });
     return cases;
 }
 
@@ -311,6 +309,26 @@ TEST (Spread, BalanceIsExactlyOneWithoutSpread)
         EXPECT_GT (full.late[z], 0.5);
         EXPECT_LT (full.late[z], 1.5);
     }
+}
+
+// The binaural preview folds the room it is given: with the room spread, a source in C reaches
+// the two ears as two different tails, not as one tail twice.
+TEST (Spread, BinauralPreviewHearsTheRoomApart)
+{
+    const auto layout = OutputLayout::surround7_1_4;
+    int centre = 0;
+    while (nameOf (layout, centre) != "C")
+        ++centre;
+    auto earCorrelation = [&] (float spread) {
+        auto settings = withRoomFilling (factoryPresets()[0].settings, spread, 1.0f);
+        settings.binauralPreview = true;
+        const auto response = impulseResponse (layout, settings, centre);
+        const Response ears { response[0], response[1] };
+        return acoustics::tailCorrelations (ears, rate)[0][1];
+    };
+    const double zoned = earCorrelation (0.0f), spread = earCorrelation (1.0f);
+    std::printf ("binaural left-right tail correlation, source C: %.2f at Spread 0 %%, %.2f at 100 %%\n", zoned, spread);
+    EXPECT_LT (spread, zoned);
 }
 
 // ---- Diffusion

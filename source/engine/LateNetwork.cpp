@@ -326,12 +326,17 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
         for (int j = 0; j < n; ++j)
             diffusionAt[j] = diffusionGlide.next();
     const double settled = diffusionGlide.current();
+    const auto& table = sineTable();
+    auto sineAt = [&table] (double phase) { // phase in [0, 2)
+        const double p = phase * sineTableSize;
+        const int i = static_cast<int> (p);
+        const double a = table[idx (i & (sineTableSize - 1))], b = table[idx ((i + 1) & (sineTableSize - 1))];
+        return a + (b - a) * (p - i);
+    };
 
-    // The eight lines side by side, sample by sample: each line's swing and allpass is a chain
-    // of steps that wait on each other, and side by side the chains overlap.
     float* memory[numLines];
     int mask[numLines], start[numLines];
-    double ahead[numLines], sine[numLines], cosine[numLines], cosStep[numLines], sinStep[numLines];
+    double ahead[numLines], sine[numLines], slope[numLines];
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
@@ -340,44 +345,42 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
         start[k] = line.diffuser.getWritePosition();
         // Positions are counted a whole ring ahead, so they stay positive and truncate as floor.
         ahead[k] = static_cast<double> (start[k] + line.diffuser.size()) - static_cast<double> (line.diffuserDelay);
-        // The swing's sine, from its phase at the span's start, turned on sample by sample.
-        const double angle = 2.0 * pi * line.diffuserPhase, step = 2.0 * pi * line.diffuserRate;
-        sine[k] = std::sin (angle);
-        cosine[k] = std::cos (angle);
-        cosStep[k] = std::cos (step);
-        sinStep[k] = std::sin (step);
     }
 
+    // The eight lines side by side, sample by sample, so that their chains of steps overlap. The
+    // swing's sine runs in straight lines between its values every swingKnotSpacing samples: a
+    // swing of a few turns a second bends so little over such a stretch that the line stays
+    // within a thousandth of a sample of it.
     double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
-    auto run = [&] (auto perSample) {
-        constexpr bool amountMoves = decltype (perSample)::value;
-        const double swingSettled = diffuserSwing * settled, gSettled = settled * fullDiffusionCoefficient;
-        for (int j = 0; j < n; ++j)
+    for (int from = 0; from < n; from += swingKnotSpacing)
+    {
+        const int length = std::min (swingKnotSpacing, n - from);
+        for (int k = 0; k < numLines; ++k)
         {
-            const double swing = amountMoves ? diffuserSwing * diffusionAt[j] : swingSettled;
-            const double g = amountMoves ? diffusionAt[j] * fullDiffusionCoefficient : gSettled;
+            const auto& line = lines[idx (k)];
+            sine[k] = sineAt (line.diffuserPhase + line.diffuserRate * from);
+            slope[k] = (sineAt (line.diffuserPhase + line.diffuserRate * (from + length)) - sine[k]) / length;
+        }
+        for (int j = from; j < from + length; ++j)
+        {
+            const double amount = moving ? diffusionAt[j] : settled;
+            const double g = amount * fullDiffusionCoefficient, swing = diffuserSwing * amount;
             double* read = reads + numLines * j;
             for (int k = 0; k < numLines; ++k)
             {
                 // The allpass's delay swings around its middle, read between two neighbours.
                 const double position = ahead[k] + j - sine[k] * swing;
+                sine[k] += slope[k];
                 const int at = static_cast<int> (position);
                 const double a = memory[k][at & mask[k]], b = memory[k][(at + 1) & mask[k]];
                 const double delayed = a + (b - a) * (position - at);
-                const double turned = sine[k] * cosStep[k] + cosine[k] * sinStep[k];
-                cosine[k] = cosine[k] * cosStep[k] - sine[k] * sinStep[k];
-                sine[k] = turned;
 
                 const double w = read[k] + g * delayed;
                 memory[k][(start[k] + j) & mask[k]] = flushTiny (static_cast<float> (w), delayMemoryFloor);
                 read[k] = delayed - g * w;
             }
         }
-    };
-    if (moving)
-        run (std::true_type {});
-    else
-        run (std::false_type {});
+    }
 
     for (int k = 0; k < numLines; ++k)
     {

@@ -171,6 +171,7 @@ private:
     void setHeardTaps (double share) noexcept;
 
     static constexpr int maxSpan = 256;
+    static constexpr int swingKnotSpacing = 32; // samples between the diffusers' swing values
     // While the gains glide they are worked out this many samples apart and move in a straight
     // line in between: a bend in their path every few hundred samples would be heard as
     // sidebands of the tail.

@@ -260,9 +260,24 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
     }
 }
 
+double ZoneLateNetwork::feedbackGainFor (double length, double decay, double diffusion) const noexcept
+{
+    if (exactlyEqual (diffusion, 0.0))
+        return std::pow (10.0, -3.0 * (length / sampleRate) / decay);
+    return std::pow (10.0, -3.0 * (length / sampleRate) * diffusedDecayRate (1.0 / decay, diffusion));
+}
+
 void ZoneLateNetwork::setDiffusion (double amount, int samples) noexcept
 {
+    const double before = diffusionGlide.getTarget();
     diffusionGlide.moveTo (safeClamp (amount, 0.0, 1.0), samples);
+    if (! exactlyEqual (before, diffusionGlide.getTarget()) && cachedDecay > 0.0f)
+    {
+        // The gains follow the diffusion, gliding with it.
+        for (auto& line : lines)
+            line.targetFeedbackGain = feedbackGainFor (line.targetDelay, cachedDecay, diffusionGlide.getTarget());
+        gliding = true;
+    }
     if (samples <= 0) // only from silence (a start), where the diffusers are silent too
     {
         diffusing = diffusionGlide.getTarget() > 0.0;
@@ -412,7 +427,7 @@ void ZoneLateNetwork::update (const ZoneSettings& zone, float roomSize)
         double length = sampleRate * baseLineLengths[k] / 48000.0 * f;
         length = length < 16.0 ? 16.0 : std::min (length, static_cast<double> (line.ring.size() - 8));
         line.targetDelay = length;
-        line.targetFeedbackGain = std::pow (10.0, -3.0 * (length / sampleRate) / static_cast<double> (decay));
+        line.targetFeedbackGain = feedbackGainFor (length, decay, diffusionGlide.getTarget());
     }
 
     const double cutoff = std::clamp (1.6 * static_cast<double> (highCut), 1200.0, 16000.0);
@@ -910,16 +925,18 @@ void ZoneLateNetwork::readGliding (int n) noexcept
     // the reverb time; they are worked out every feedbackKnotSpacing samples and move in a
     // straight line in between, and the damping moves sample by sample.
     const double gainExponent = -3.0 * std::log (10.0) / sampleRate;
-    auto gainAt = [&] (const Line& line, int j, double decayRate) { // decayRate: 1 / reverb time
+    // The diffusion, which the diffusers only take on after these reads, as it will be then.
+    auto gainAt = [&] (const Line& line, int j, double decayRate, double diffusion) { // decayRate: 1 / reverb time
         const double share = fading ? roomFadeAt[j] : 1.0;
         const double heardLength = line.fadingOutDelay + (line.currentDelay - line.fadingOutDelay) * share;
-        return std::exp (gainExponent * heardLength * decayRate);
+        return std::exp (gainExponent * heardLength * diffusedDecayRate (decayRate, diffusion));
     };
-    GlideRamp decayRateAtKnot = decayRateGlide;
+    GlideRamp decayRateAtKnot = decayRateGlide, diffusionAtKnot = diffusionGlide, diffusionAtEnd = diffusionGlide;
     decayRateGlide.advance (n);
-    const bool gainsSettled = lengthsSettled && ! decayRateGlide.isGliding();
+    diffusionAtEnd.advance (n);
+    const bool gainsSettled = lengthsSettled && ! decayRateGlide.isGliding() && ! diffusionAtEnd.isGliding();
     for (auto& line : lines)
-        line.feedbackEnd = gainsSettled ? line.targetFeedbackGain : gainAt (line, n - 1, decayRateGlide.current());
+        line.feedbackEnd = gainsSettled ? line.targetFeedbackGain : gainAt (line, n - 1, decayRateGlide.current(), diffusionAtEnd.current());
     double knotGain[numLines];
     for (int k = 0; k < numLines; ++k)
         knotGain[k] = lines[idx (k)].feedbackGain;
@@ -928,11 +945,12 @@ void ZoneLateNetwork::readGliding (int n) noexcept
         const int length = std::min (feedbackKnotSpacing, n - from);
         const int last = from + length - 1;
         decayRateAtKnot.advance (length);
+        diffusionAtKnot.advance (length);
         double step[numLines];
         for (int k = 0; k < numLines; ++k)
         {
             const auto& line = lines[idx (k)];
-            const double next = last == n - 1 ? line.feedbackEnd : gainAt (line, last, decayRateAtKnot.current());
+            const double next = last == n - 1 ? line.feedbackEnd : gainAt (line, last, decayRateAtKnot.current(), diffusionAtKnot.current());
             step[k] = (next - knotGain[k]) / length;
         }
         for (int j = from; j <= last; ++j)

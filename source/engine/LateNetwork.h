@@ -68,6 +68,7 @@ public:
     void setDiffusion (double amount, int samples) noexcept;
     static constexpr double fullDiffusionCoefficient = 0.62;
     static constexpr double otherZoneDelaySeconds = 0.001;
+    static constexpr double diffusionLengthening = 0.015; // s, at full diffusion
     // At full diffusion the lines' own modulation runs this many times as fast.
     static constexpr double fullDiffusionLfoSpeedUp = 4.0;
     static constexpr double fullDiffuserSwingSeconds = 0.0012; // each way, at full diffusion
@@ -165,6 +166,15 @@ private:
     // The span's reads through the lines' allpasses.
     void diffuseReads (int n) noexcept;
     void setLfoSpeed (double diffusion) noexcept;
+    // The allpasses ring on a little after each pass, which lengthens the tail by about the same
+    // time however long it is: the gains are set for a reverb time that much shorter (at most
+    // half of it), so the decay stays what is set.
+    static double diffusedDecayRate (double decayRate, double diffusion) noexcept
+    {
+        const double shortened = 1.0 - diffusionLengthening * diffusion * decayRate; // of the reverb time
+        return decayRate / std::max (shortened, 0.5);
+    }
+    double feedbackGainFor (double length, double decay, double diffusion) const noexcept;
     // Each line's input for the span's samples, from the feed, into lineInputAt.
     void feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept;
     // The taps heard at a settled tap share (the zone's own rows at 0).

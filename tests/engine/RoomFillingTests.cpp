@@ -357,9 +357,7 @@ class DiffusionSmoothsTheTail : public ::testing::TestWithParam<const char*>
 
 // On every speaker of 7.1.4 at Diffusion (and Spread) 100 %: a late-spectrum ripple of at most
 // 7.0 dB and at most 0.5 % of its bins 10 dB above the local level; the echo density reaching
-// 0.95 no later than without diffusion; every zone's T30 within 5 % of its value without (the
-// shortest rooms, near 0.3 s, run up to 8 % longer so far: the allpasses hold some frequencies
-// back in every pass, which counts most where a pass is short).
+// 0.95 no later than without diffusion; every zone's T30 within 5 % of its value without.
 TEST_P (DiffusionSmoothsTheTail, OnEverySpeaker)
 {
     const auto layout = OutputLayout::surround7_1_4;
@@ -392,16 +390,16 @@ TEST_P (DiffusionSmoothsTheTail, OnEverySpeaker)
     for (int z = 0; z < numZones; ++z)
     {
         const double t30 = without[static_cast<size_t> (z)].t30;
-        EXPECT_NEAR (with[static_cast<size_t> (z)].t30, t30, (t30 < 0.5 ? 0.08 : 0.05) * t30) << "zone " << z;
+        EXPECT_NEAR (with[static_cast<size_t> (z)].t30, t30, 0.05 * t30) << "zone " << z;
     }
     std::printf ("%-26s worst ripple %.2f dB, share %.2f %%\n", GetParam(), worstRipple, worstShare);
 }
 
-// The rooms that rang most, a hall, a church and the best of them.
+// The rooms that rang most, a hall, a church, the best of them and the shortest rooms.
 INSTANTIATE_TEST_SUITE_P (RoomsThatRang, DiffusionSmoothsTheTail,
                           ::testing::Values ("Tiled Bathroom", "Empty Apartment", "Tiled Echo Chamber", "Stone Drum Room",
                                              "Hard Kitchen", "Concrete Bunker", "Long Hard Corridor", "Classic Concert Hall",
-                                             "Stone Church", "Control Room"),
+                                             "Stone Church", "Control Room", "Voice-Over Booth", "Vocal Booth"),
                           [] (const auto& info) {
                               std::string name = info.param;
                               std::string out;

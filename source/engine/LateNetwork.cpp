@@ -222,42 +222,43 @@ void ZoneLateNetwork::setHeardTaps (double share) noexcept
 void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept
 {
     // The other zones' patterns repeat every four lines (line k takes pattern sign k & 3), so a
-    // sample's inputs take four sums, each given every line's own sign.
-    double patternSign[numZones - 1][4] = {};
-    const float* history[numZones - 1] = {};
-    int historyMask[numZones - 1] = {};
-    for (int f = 0; f < otherCount; ++f)
-    {
-        for (int q = 0; q < 4; ++q)
-            patternSign[f][q] = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign);
-        if (const auto* ring = feed.zoneHistory[otherZones[f]])
-        {
-            history[f] = ring->data();
-            historyMask[f] = ring->getMask();
-        }
-    }
-    double sign[numLines];
-    for (int k = 0; k < numLines; ++k)
-        sign[k] = lines[idx (k)].inputSign;
-
+    // sample's inputs take four sums, each given every line's own sign. Worked out a sum at a
+    // time along the span's samples.
+    double sums[4][maxSpan];
+    double other[maxSpan];
     for (int j = 0; j < n; ++j)
     {
         const int at = from + j;
-        const double own = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
-        const double otherShare = feed.otherShareAt != nullptr ? feed.otherShareAt[at] : feed.otherShare;
-        double sum[4] = { own, own, own, own };
-        for (int f = 0; f < otherCount; ++f)
-        {
-            const double other = history[f] != nullptr
-                                     ? otherShare * static_cast<double> (history[f][(feed.historyStart + at - otherDelays[f]) & historyMask[f]])
-                                     : 0.0;
-            for (int q = 0; q < 4; ++q)
-                sum[q] += patternSign[f][q] * other;
-        }
-        double* out = lineInputAt[j];
-        for (int k = 0; k < numLines; ++k)
-            out[k] = sign[k] * sum[k & 3];
+        sums[0][j] = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
     }
+    for (int q = 1; q < 4; ++q)
+        std::copy (sums[0], sums[0] + n, sums[q]);
+
+    for (int f = 0; f < otherCount; ++f)
+    {
+        const auto* ring = feed.zoneHistory[otherZones[f]];
+        if (ring == nullptr)
+            continue;
+        const float* history = ring->data();
+        const int mask = ring->getMask();
+        const int first = feed.historyStart + from - otherDelays[f];
+        for (int j = 0; j < n; ++j)
+            other[j] = (feed.otherShareAt != nullptr ? feed.otherShareAt[from + j] : feed.otherShare)
+                       * static_cast<double> (history[(first + j) & mask]);
+        for (int q = 0; q < 4; ++q)
+        {
+            const double sign = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign); // the pattern's own
+            for (int j = 0; j < n; ++j)
+                sums[q][j] += sign * other[j];
+        }
+    }
+
+    double sign[numLines];
+    for (int k = 0; k < numLines; ++k)
+        sign[k] = lines[idx (k)].inputSign;
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < numLines; ++k)
+            lineInputAt[j][k] = sign[k] * sums[k & 3][j];
 }
 
 double ZoneLateNetwork::feedbackGainFor (double length, double decay, double diffusion) const noexcept

@@ -67,8 +67,10 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& history : zoneInputHistory)
         history.prepare (maxBlockSize + static_cast<int> (std::ceil ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds * sampleRate)) + 2);
-    for (auto* perSample : { &ownShareAt, &otherShareAt, &tapShareAt, &earlyInputShareAt })
+    for (auto* perSample : { &ownShareAt, &otherShareAt, &tapShareAt, &earlyInputShareAt, &roomShareAt })
         perSample->assign (static_cast<size_t> (maxBlockSize), 0.0);
+    for (auto& perSample : zoneShareAt)
+        perSample.assign (static_cast<size_t> (maxBlockSize), 0.0);
     reflectionPlan.assign (static_cast<size_t> (maxBlockSize), 0.0);
     mixGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
     trimGlideAt.assign (static_cast<size_t> (maxBlockSize), 0.0);
@@ -546,32 +548,38 @@ bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noe
 
 void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
 {
-    const double* shareAt = earlyInputShare < 0.0 ? earlyInputShareAt.data() : nullptr;
-    const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
-    double zoneWeight[numZones] = {};
+    // Channel by channel through the chunk, so that every loop runs along contiguous samples:
+    // first the room's and the zones' shares of every sample, then each channel's blend.
+    double* room = roomShareAt.data();
+    std::fill (room, room + n, 0.0);
     for (int z = 0; z < numZones; ++z)
-        zoneWeight[z] = zoneProcessedActiveCount[static_cast<size_t> (z)] > 0 ? zoneShare / zoneProcessedActiveCount[static_cast<size_t> (z)] : 0.0;
-
-    for (int j = 0; j < n; ++j)
+        std::fill (zoneShareAt[static_cast<size_t> (z)].begin(), zoneShareAt[static_cast<size_t> (z)].begin() + n, 0.0);
+    const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
+    for (int k = 0; k < activeCount; ++k)
     {
-        double zoneSum[numZones] = {};
-        double roomSum = 0.0;
-        for (int k = 0; k < activeCount; ++k)
+        const int m = activeList[static_cast<size_t> (k)];
+        const auto z = static_cast<size_t> (channelZone[static_cast<size_t> (m)]);
+        const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
+        double* zone = zoneShareAt[z].data();
+        const float* in = input[m];
+        for (int j = 0; j < n; ++j)
         {
-            const int m = activeList[static_cast<size_t> (k)];
-            const double x = input[m][j];
-            zoneSum[channelZone[static_cast<size_t> (m)]] += x;
-            roomSum += x;
+            zone[j] += zoneWeight * in[j];
+            room[j] += roomWeight * in[j];
         }
-        const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
-        const double room = roomSum * roomWeight;
-        for (int k = 0; k < activeCount; ++k)
+    }
+
+    const double* shareAt = earlyInputShare < 0.0 ? earlyInputShareAt.data() : nullptr;
+    for (int k = 0; k < activeCount; ++k)
+    {
+        const int m = activeList[static_cast<size_t> (k)];
+        const double* zone = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data();
+        const float* in = input[m];
+        float* out = spreadInputBuffers[static_cast<size_t> (m)].data();
+        for (int j = 0; j < n; ++j)
         {
-            const int m = activeList[static_cast<size_t> (k)];
-            const int z = channelZone[static_cast<size_t> (m)];
-            const double shared = zoneSum[z] * zoneWeight[z] + room;
-            spreadInputBuffers[static_cast<size_t> (m)][static_cast<size_t> (j)]
-                = static_cast<float> (input[m][j] + (shared - input[m][j]) * share);
+            const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
+            out[j] = static_cast<float> (in[j] + (zone[j] + room[j] - in[j]) * share);
         }
     }
 }

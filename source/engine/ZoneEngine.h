@@ -117,6 +117,8 @@ private:
     std::array<FloatRing, numZones> zoneInputHistory; // kept always, for a spread that sets in
     std::array<std::vector<float>, maxEngineChannels> spreadInputBuffers; // the reflections' inputs while the room spreads
     std::vector<double> ownShareAt, otherShareAt, tapShareAt, earlyInputShareAt; // per sample while the spread moves
+    std::vector<double> roomShareAt;                       // the reflections' room share per sample
+    std::array<std::vector<double>, numZones> zoneShareAt; // and each zone's
     roomspread::Balance spreadBalance;
     double balancedFor[3] = { -1.0, -1.0, -1.0 }; // spread and crossfeeds the balance was worked out for
     int presentZones = 0;

@@ -35,7 +35,6 @@ namespace
 // without spread. Unrelated material in every speaker (whose inputs add up as energies too)
 // comes out with its reflections that much quieter: 2 to 3 dB at the factory presets' ER
 // crossfeeds.
-constexpr double earlyBalanceExponent = 0.5;
 
 // The energy of a channel's early signal, the channels' reflections taken as unrelated and of
 // equal energy, at an output crossfeed x.
@@ -113,7 +112,7 @@ Balance balanceFor (double spread, double erCrossfeed, double lateCrossfeed, con
         const double earlyWithout = earlyEnergy (zone, erCrossfeed, channels, count);
         const double earlyWith = earlyEnergy (zone, outputCrossfeed (erCrossfeed, spread), channels, count);
         if (earlyWith > 1e-12)
-            balance.early[zone] = std::pow (earlyWithout / earlyWith, earlyBalanceExponent);
+            balance.early[zone] = std::sqrt (earlyWithout / earlyWith);
     }
     return balance;
 }

@@ -4,6 +4,8 @@
 #   the last one at 75 % of its designed size;
 # - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
 #   response of every factory preset in 7.1.4 at 48 kHz, measured through the built VST3 bundle;
+# - docs/images/correlation-spread-0.png and correlation-spread-100.png: the speakers' tail
+#   correlations of Classic Concert Hall in 7.1.4 for an impulse into C, at Spread 0 % and 100 %;
 # - the preset library's tables: every library preset's stated and measured figures, rendered by
 #   the engine in-process in 7.1.4 at 48 kHz and measured as the renderer measures;
 # - the CPU table: the engine benchmark's real-time factor per layout.
@@ -68,6 +70,14 @@ for preset in "${presets[@]}"; do
 done
 cp "$work/classic-concert-hall.png" "$images/decay-classic-concert-hall.png"
 replace_section preset-decay "$decay_table"
+
+echo "== tail correlation at Spread 0 % and 100 %"
+for spread in 0 100; do
+    build/tools/render/oriel-render --report --quiet --layout 7.1.4 --rate 48000 --preset "Classic Concert Hall" \
+        --source C --set dryWet=100 --set duckerOn=Off --set spread=$spread --set diffusion=100 \
+        --plugin "$bundle" --out "$work/spread-$spread.wav"
+    cp "$work/spread-$spread-correlation.png" "$images/correlation-spread-$spread.png"
+done
 
 echo "== preset library"
 library_table="$work/preset-library.md"

@@ -5,6 +5,7 @@
 #include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,27 @@ TEST_F (RenderCli, ReportGivesEachSpeakersTailFigures)
         EXPECT_LT ((double) c["echoDensitySeconds"], 1.0) << ch;
     }
     EXPECT_EQ (json["earlyPeakCorrelation"].size(), 12);
+}
+
+// The correlation picture beside the report: drawn when at least two reverb speakers have a
+// tail, at its stated size; otherwise none, and one an earlier render left there is removed so
+// it cannot pass for this render's.
+TEST_F (RenderCli, ReportDrawsTheCorrelationMatrixWhenThereIsOne)
+{
+    const auto picture = file ("room-correlation.png");
+    const auto bed = run ({ "--report", "--layout", "5.1", "--source", "C", "--tail", "1", "--quiet", "--out",
+                            file ("room.wav").getFullPathName() });
+    ASSERT_EQ (bed.exitCode, 0) << bed.output;
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 900);
+    EXPECT_EQ (image.getHeight(), 1000);
+
+    // One reverb speaker: no pair to correlate.
+    const auto mono = run ({ "--report", "--layout", "mono", "--tail", "1", "--quiet", "--out", file ("room.wav").getFullPathName() });
+    ASSERT_EQ (mono.exitCode, 0) << mono.output;
+    EXPECT_TRUE (file ("room.png").existsAsFile());
+    EXPECT_FALSE (picture.exists());
 }
 
 // The timing line scripts read: every field present and consistent, the audio length and block

@@ -145,6 +145,14 @@ int channelOfSpeaker (const juce::AudioChannelSet& set, const juce::String& name
     return -1;
 }
 
+juce::String engineSpeakerName (const juce::AudioChannelSet& set, int channel)
+{
+    const auto speakers = speakersOf (bedOfChannelSet (set));
+    if ((int) speakers.size() == set.size() && channel >= 0 && channel < set.size())
+        return speakers[(size_t) channel].engine;
+    return juce::AudioChannelSet::getAbbreviatedChannelTypeName (set.getTypeOfChannel (channel));
+}
+
 bool isSpeakerName (const juce::String& name)
 {
     for (auto bed : knownLayouts)
@@ -302,6 +310,13 @@ juce::String HostedReverb::displayText (const juce::String& id) const
 {
     if (auto* p = find (id))
         return p->getCurrentValueAsText();
+    return {};
+}
+
+juce::String HostedReverb::displayName (const juce::String& id) const
+{
+    if (auto* p = find (id))
+        return p->getName (64);
     return {};
 }
 

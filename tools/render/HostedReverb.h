@@ -30,6 +30,7 @@ public:
     // A parameter's current value in display units (the leading number of its text).
     double displayValue (const juce::String& id) const;
     juce::String displayText (const juce::String& id) const;
+    juce::String displayName (const juce::String& id) const; // "Dry/Wet"
 
     juce::AudioPluginInstance& instance() { return *plugin; }
 
@@ -57,6 +58,9 @@ int zoneOfChannel (const juce::AudioChannelSet& set, int channel);
 // The bus channel of a speaker, named as the engine's speaker table names it ("Ltf") or by the
 // framework's abbreviation ("Tfl"), in any case: -1 when the layout has no such speaker.
 int channelOfSpeaker (const juce::AudioChannelSet& set, const juce::String& name);
+// The name the engine's speaker table gives the speaker at a bus channel ("Ltf"); the framework's
+// abbreviation ("Tfl") for a layout the plug-in does not take.
+juce::String engineSpeakerName (const juce::AudioChannelSet& set, int channel);
 // Whether any layout has a speaker of that name.
 bool isSpeakerName (const juce::String& name);
 // The layout's speakers in bus order, with the framework's abbreviation where it differs:

@@ -1,7 +1,9 @@
 #include "ImpulseReport.h"
 
 #include "Acoustics.h"
+#include "Fonts.h"
 #include "HostedReverb.h"
+#include "Palette.h"
 
 namespace
 {
@@ -79,6 +81,7 @@ ImpulseReport ImpulseReport::measure (const juce::AudioBuffer<float>& response, 
 
         Measures m;
         m.name = juce::AudioChannelSet::getAbbreviatedChannelTypeName (layout.getTypeOfChannel (ch));
+        m.speaker = engineSpeakerName (layout, ch);
         m.zone = zoneOfChannel (layout, ch);
         const auto wetEnergy = acoustics::squared (w);
         double wetTotal = 0.0;
@@ -342,5 +345,122 @@ juce::Image ImpulseReport::plot (int width, int height) const
         g.drawText (label, (int) legendX + 20, height - 37, 240, 20, juce::Justification::centredLeft);
         legendX += 260.0f;
     }
+    return image;
+}
+
+std::vector<size_t> ImpulseReport::correlatedChannels() const
+{
+    std::vector<size_t> shown;
+    for (int zone = 0; zone < 4; ++zone)
+        for (size_t ch = 0; ch < channels.size() && ch < peakTailCorrelations.size(); ++ch)
+            if (channels[ch].zone == zone && peakTailCorrelations[ch][ch] > 0.0)
+                shown.push_back (ch);
+    return shown.size() >= 2 ? shown : std::vector<size_t>();
+}
+
+juce::Image ImpulseReport::correlationPicture (int width, int height) const
+{
+    using hvui::Palette;
+    const auto shown = correlatedChannels();
+    const auto none = Palette::paper.interpolatedWith (juce::Colours::white, 0.7f);
+    auto shade = [&] (double value) { return none.interpolatedWith (Palette::accent, (float) juce::jlimit (0.0, 1.0, value)); };
+
+    juce::Image image (juce::Image::RGB, width, height, true);
+    juce::Graphics g (image);
+    g.fillAll (Palette::paper);
+
+    const float margin = 28.0f;
+    const float contentWidth = (float) width - 2.0f * margin;
+    g.setColour (Palette::ink);
+    g.setFont (hvui::displayFont (24.0f, true, 0.0f));
+    const juce::String openQuote (juce::CharPointer_UTF8 ("\xe2\x80\x9c")), closeQuote (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+    g.drawText ("Tail correlation: " + openQuote + (startingPreset.isNotEmpty() ? startingPreset : presetName) + closeQuote + ", "
+                    + layoutName + ", " + juce::String (sampleRate / 1000.0, 1) + " kHz",
+                juce::Rectangle<float> (margin, 20.0f, contentWidth, 30.0f), juce::Justification::centredLeft);
+
+    juce::String source = "every speaker";
+    for (const auto& ch : channels)
+        if (ch.name == sourceSpeaker)
+            source = ch.speaker;
+    juce::StringArray subtitle { "Impulse into " + source };
+    if (settingsText.isNotEmpty())
+        subtitle.add (settingsText);
+    g.setColour (Palette::inkSoft);
+    g.setFont (hvui::textFont (19.0f, false, 0.0f));
+    g.drawFittedText (subtitle.joinIntoString (", "), juce::Rectangle<float> (margin, 54.0f, contentWidth, 48.0f).toNearestInt(),
+                      juce::Justification::topLeft, 2, 1.0f);
+
+    // The grid: a cell per pair, the zones set apart by a wider gap.
+    const float labelSize = 56.0f, gap = 3.0f, zoneGap = 12.0f, legendHeight = 96.0f, top = 104.0f + labelSize;
+    const int count = (int) shown.size();
+    int zoneBreaks = 0;
+    for (size_t i = 1; i < shown.size(); ++i)
+        zoneBreaks += channels[shown[i]].zone != channels[shown[i - 1]].zone ? 1 : 0;
+    const float room = juce::jmin (contentWidth - labelSize, (float) height - top - legendHeight - 16.0f) - (float) zoneBreaks * zoneGap;
+    const float cell = count > 0 ? std::floor (room / (float) count) : 0.0f;
+    const float gridSize = cell * (float) count + (float) zoneBreaks * zoneGap;
+    const float left = margin + labelSize + std::floor ((contentWidth - labelSize - gridSize) / 2.0f);
+
+    std::vector<float> offsets;
+    float position = 0.0f;
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        if (i > 0 && channels[shown[i]].zone != channels[shown[i - 1]].zone)
+            position += zoneGap;
+        offsets.push_back (position);
+        position += cell;
+    }
+
+    const auto valueFont = hvui::displayFont (juce::jlimit (13.0f, 22.0f, 0.3f * cell), false, 0.0f);
+    for (size_t row = 0; row < shown.size(); ++row)
+    {
+        const auto& speaker = channels[shown[row]];
+        const bool isSource = speaker.name == sourceSpeaker;
+        g.setColour (isSource ? Palette::accent : Palette::ink);
+        g.setFont (hvui::textFont (18.0f, isSource, 0.0f));
+        g.drawText (speaker.speaker, juce::Rectangle<float> (left - labelSize, top + offsets[row], labelSize - 10.0f, cell),
+                    juce::Justification::centredRight);
+        g.drawText (speaker.speaker, juce::Rectangle<float> (left + offsets[row], top - labelSize, cell, labelSize - 8.0f),
+                    juce::Justification::centredBottom);
+
+        g.setFont (valueFont);
+        for (size_t column = 0; column < shown.size(); ++column)
+        {
+            const double value = peakTailCorrelations[shown[row]][shown[column]];
+            const auto box = juce::Rectangle<float> (left + offsets[column], top + offsets[row], cell, cell).reduced (gap / 2.0f);
+            g.setColour (shade (value));
+            g.fillRect (box);
+            g.setColour (value > 0.5 ? Palette::paper : Palette::ink);
+            g.drawText (juce::String (value, 2), box, juce::Justification::centred);
+        }
+    }
+
+    // The legend: the shading's scale, what a value is, and what is left out.
+    const float legendTop = (float) height - legendHeight;
+    const auto bar = juce::Rectangle<float> (margin, legendTop + 8.0f, 220.0f, 18.0f);
+    g.setGradientFill (juce::ColourGradient (shade (0.0), bar.getX(), 0.0f, shade (1.0), bar.getRight(), 0.0f, false));
+    g.fillRect (bar);
+    g.setColour (Palette::muted);
+    g.drawRect (bar, 1.0f);
+    g.setColour (Palette::ink);
+    g.setFont (hvui::displayFont (16.0f, false, 0.0f));
+    for (double tick : { 0.0, 0.5, 1.0 })
+        g.drawText (juce::String (tick, 1),
+                    juce::Rectangle<float> (bar.getX() + (float) tick * bar.getWidth() - 20.0f, bar.getBottom() + 4.0f, 40.0f, 18.0f),
+                    juce::Justification::centred);
+
+    juce::StringArray leftOut;
+    for (size_t ch = 0; ch < channels.size(); ++ch)
+        if (std::find (shown.begin(), shown.end(), ch) == shown.end())
+            leftOut.add (channels[ch].speaker);
+    juce::String explanation (juce::CharPointer_UTF8 ("Each cell: the largest |correlation| of the two speakers' tails, from "
+                                                      "100 ms after the impulse to the end, within \xc2\xb1" "20 ms of lag. "
+                                                      "1: one signal; near 0: independent tails."));
+    if (! leftOut.isEmpty())
+        explanation << " Not shown, no reverb tail: " << leftOut.joinIntoString (", ") << ".";
+    g.setColour (Palette::inkSoft);
+    g.setFont (hvui::textFont (16.0f, false, 0.0f));
+    const auto textArea = juce::Rectangle<float> (bar.getRight() + 24.0f, legendTop, (float) width - margin - bar.getRight() - 24.0f, 72.0f);
+    g.drawFittedText (explanation, textArea.toNearestInt(), juce::Justification::topLeft, 3, 1.0f);
     return image;
 }

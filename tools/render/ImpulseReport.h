@@ -19,7 +19,8 @@ struct ImpulseReport
 {
     struct Measures
     {
-        juce::String name;
+        juce::String name;     // the framework's abbreviation ("Tfl"), or the zone's name
+        juce::String speaker;  // channels: as the engine's speaker table names it ("Ltf")
         int zone = 0;          // 0..3, -1 for the LFE
         double t30 = -1.0;     // s, < 0 when not measurable
         double edt = -1.0;     // s
@@ -40,6 +41,9 @@ struct ImpulseReport
     double curveStepSeconds = 0.005;
     juce::String layoutName, presetName;
     juce::String sourceSpeaker; // the one channel the impulse went into; empty: every channel
+    // For the correlation picture's title: the preset the render started from (presetName reads
+    // "Custom" once a setting moved away from it) and the settings in force worth naming.
+    juce::String startingPreset, settingsText;
     std::array<double, 4> zoneDecaySettings { 0, 0, 0, 0 };
     std::vector<Measures> channels;
     std::vector<Measures> zones;                 // only the zones present
@@ -58,6 +62,13 @@ struct ImpulseReport
     juce::String toTable() const;
     juce::String toJson() const;
     juce::Image plot (int width, int height) const;
+
+    // The channels the correlation picture shows, grouped by zone in bus order: the reverb
+    // speakers whose tails are live. With fewer than two there is no matrix to draw.
+    std::vector<size_t> correlatedChannels() const;
+    // The tail correlation matrix of those channels as a grid, each cell shaded from 0 (light)
+    // to 1 (dark) with its value printed, under a title naming the render.
+    juce::Image correlationPicture (int width, int height) const;
 };
 
 const char* zoneName (int zone);

@@ -166,6 +166,8 @@ int run (const RenderOptions& options)
     const bool measuring = options.report;
     const auto jsonFile = options.output.withFileExtension ("json");
     const auto plotFile = options.output.withFileExtension ("png");
+    const auto correlationFile = options.output.getSiblingFile (options.output.getFileNameWithoutExtension() + "-correlation.png");
+    bool drawsCorrelations = false;
 
     // Input: a file, or a generated signal.
     juce::AudioBuffer<float> input;
@@ -228,6 +230,7 @@ int run (const RenderOptions& options)
     if (options.preset.isNotEmpty())
         if (auto error = reverb.choosePreset (options.preset, readCatalogue (userPresetFolder (options))); error.isNotEmpty())
             return fail (error);
+    const auto startingPreset = reverb.chosenPresetName.isNotEmpty() ? reverb.chosenPresetName : reverb.displayText ("preset");
     for (const auto& id : options.overrideOrder)
         if (auto error = reverb.setParameter (id, options.overrides[id]); error.isNotEmpty())
             return fail (error);
@@ -269,14 +272,28 @@ int run (const RenderOptions& options)
         const char* decayIds[] = { "frontDecay", "surroundDecay", "rearDecay", "heightDecay" };
         for (size_t z = 0; z < 4; ++z)
             report.zoneDecaySettings[z] = reverb.displayValue (decayIds[z]);
+        // The picture names how the room was filled and what the command line changed.
+        juce::StringArray ids { "spread", "diffusion" }, settings;
+        ids.addArray (options.overrideOrder);
+        for (const auto& id : ids)
+            settings.addIfNotAlreadyThere (reverb.displayName (id) + " " + reverb.displayText (id));
+        report.startingPreset = startingPreset;
+        report.settingsText = settings.joinIntoString (", ");
+        drawsCorrelations = ! report.correlatedChannels().empty();
 
+        auto writePng = [&pending] (const juce::File& target, const juce::Image& image)
+        {
+            return writeAtomically (target, [&] (const juce::File& f)
+                                    {
+                                        juce::FileOutputStream out (f);
+                                        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+                                    }, pending);
+        };
         error = writeAtomically (jsonFile, [&] (const juce::File& f) { return f.replaceWithText (report.toJson()); }, pending);
         if (error.isEmpty())
-            error = writeAtomically (plotFile, [&] (const juce::File& f)
-                                     {
-                                         juce::FileOutputStream out (f);
-                                         return out.openedOk() && juce::PNGImageFormat().writeImageToStream (report.plot (1280, 720), out);
-                                     }, pending);
+            error = writePng (plotFile, report.plot (1280, 720));
+        if (error.isEmpty() && drawsCorrelations)
+            error = writePng (correlationFile, report.correlationPicture (900, 1000));
         if (error.isEmpty() && ! options.quiet)
             std::cout << report.toTable() << std::flush;
     }
@@ -286,9 +303,13 @@ int run (const RenderOptions& options)
     for (auto& temp : pending)
         if (! temp->overwriteTargetFileWithTemporary())
             return fail ("could not move the result into '" + temp->getTargetFile().getFullPathName() + "'");
+    // A picture left by an earlier render would pass for this one's.
+    if (measuring && ! drawsCorrelations && correlationFile.existsAsFile() && ! correlationFile.deleteFile())
+        return fail ("could not remove the earlier '" + correlationFile.getFullPathName() + "'");
 
     if (! options.quiet)
-        std::cout << "wrote " << options.output.getFullPathName() << (measuring ? " (+ .json, .png)" : "") << std::endl;
+        std::cout << "wrote " << options.output.getFullPathName()
+                  << (measuring ? (drawsCorrelations ? " (+ .json, .png, -correlation.png)" : " (+ .json, .png)") : "") << std::endl;
     return 0;
 }
 } // namespace

@@ -238,7 +238,7 @@ TEST_F (RenderCli, ReportGivesEachSpeakersTailFigures)
     const auto outcome = run ({ "--report", "--layout", "7.1.4", "--source", "C", "--set", "dryWet=100", "--set", "lateCrossfeed=50",
                                 "--out", file ("centre.wav").getFullPathName() });
     ASSERT_EQ (outcome.exitCode, 0) << outcome.output;
-    EXPECT_TRUE (outcome.output.contains ("impulse into C\n")) << outcome.output;
+    EXPECT_TRUE (outcome.output.replace ("\r\n", "\n").contains ("impulse into C\n")) << outcome.output; // CR LF on Windows
     for (const char* column : { "max corr", "ripple", "share", "dense at" })
         EXPECT_TRUE (outcome.output.contains (column)) << column;
 

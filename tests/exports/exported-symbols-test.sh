@@ -4,8 +4,9 @@
 #
 #   exported-symbols-test.sh TOOL MODULE ENTRY_POINT...
 #
-# TOOL is nm for an ELF module (its defined dynamic symbols) or an objdump for a Windows DLL (its
-# export name table), for example x86_64-w64-mingw32-objdump.
+# TOOL is an nm for an ELF module (its defined dynamic symbols: binutils' nm, or llvm-nm in a
+# clang build) or an objdump for a Windows DLL (its export name table), for example
+# x86_64-w64-mingw32-objdump.
 set -uo pipefail
 tool="$1" module="$2"
 shift 2
@@ -17,7 +18,7 @@ if [ ! -f "$module" ]; then
 fi
 
 case "$(basename "$tool")" in
-    nm)
+    nm | *-nm | llvm-nm*)
         listing="$("$tool" -D --defined-only "$module")" || exit 1
         exported="$(echo "$listing" | awk 'NF >= 3 { print $3 }' | sed 's/@.*//' | sort -u)"
         ;;

@@ -107,16 +107,23 @@ std::vector<Channels> renderInstances (const std::vector<Move>& setup, const std
         instance->plugin->setPlayHead (&instance->transport);
         instance->plugin->prepareToPlay (sampleRate, blockSize);
 
-        auto& parameters = instance->plugin->getParameters();
-        for (const auto& m : setup)
-            parameters[m.parameter]->setValueNotifyingHost (m.value);
-
         instance->audio.setSize (numChannels, numBlocks * blockSize);
         instance->audio.clear();
         for (int ch = 0; ch < numChannels; ++ch)
             for (int at : impulseSamples)
                 instance->audio.setSample (ch, at, 1.0f);
         all.push_back (std::move (instance));
+    }
+
+    // The setup goes to every instance just before the first block, once all are loaded: an
+    // instance that holds a setup change unheard while the others load runs its rules on its own
+    // message thread after a tick without audio (as it should while a host is stopped), and its
+    // render would then depend on how long the loading took.
+    for (auto& instance : all)
+    {
+        auto& parameters = instance->plugin->getParameters();
+        for (const auto& m : setup)
+            parameters[m.parameter]->setValueNotifyingHost (m.value);
     }
 
     juce::MidiBuffer midi;

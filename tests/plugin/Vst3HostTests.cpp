@@ -188,6 +188,9 @@ TEST_F (HostedVst3, DamagedProjectStateIsIgnoredAsAWhole)
 
     auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
     dryWet->setValueNotifyingHost (0.71f);
+    // Already "Custom": the plug-in's own timer, which may run while the loads below take their
+    // time, has no preset choice to update.
+    hostedplugin::findParameter (*plugin, "preset")->setValueNotifyingHost (1.0f);
     const auto before = valuesOf (*plugin);
     const auto ownBefore = stateblobs::xmlText (hostedplugin::componentState (stateOf (*plugin)));
 

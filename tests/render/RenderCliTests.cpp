@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 struct Outcome
@@ -112,6 +114,17 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
     writeWav (file ("three.wav"), distinctChannels (3, 100));
     writeWav (file ("stereo.wav"), distinctChannels (2, 100));
     file ("text.wav").replaceWithText ("not audio at all");
+    {
+        // A header that claims a second of audio more than the file holds.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("stereo.wav").loadFileAsData (bytes));
+        const std::string raw (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto data = raw.find ("data");
+        ASSERT_NE (data, std::string::npos);
+        const auto claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ((100 + 48000) * 2 * 4));
+        bytes.copyFrom (&claimed, (int) data + 4, sizeof (claimed));
+        ASSERT_TRUE (file ("overclaiming.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    }
     const auto out = file ("out.wav").getFullPathName();
     const auto in = [this] (const char* name) { return file (name).getFullPathName(); };
 
@@ -124,6 +137,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
     const Case cases[] = {
         { { "--in", in ("missing.wav"), "--out", out }, 1, "no such file" },
         { { "--in", in ("text.wav"), "--out", out }, 1, "as a WAV file" },
+        { { "--in", in ("overclaiming.wav"), "--out", out }, 1, "is damaged: its header claims more audio than the file holds" },
         { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
@@ -154,7 +168,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         EXPECT_TRUE (outcome.output.contains (c.message)) << outcome.output;
         EXPECT_TRUE (outcome.output.startsWith ("oriel-render: error: ")) << outcome.output;
         EXPECT_EQ (outcome.output.trim().indexOfChar ('\n'), -1) << "one line: " << outcome.output;
-        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
+        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
     }
 }
 

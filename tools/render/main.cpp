@@ -181,12 +181,13 @@ int run (const RenderOptions& options)
         auto stream = options.inputFile.createInputStream();
         if (stream == nullptr)
             return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': not readable");
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+        const auto reader = openWav (std::move (stream));
         if (reader == nullptr)
             return fail ("cannot read '" + options.inputFile.getFullPathName() + "' as a WAV file");
-        if (reader->lengthInSamples > (juce::int64) 3600 * 384000)
+        if (reader->lengthInSamples > longestWavInputSamples)
             return fail ("'" + options.inputFile.getFullPathName() + "' is longer than an hour");
+        if (claimsMoreThanItHolds (*reader, options.inputFile.getSize()))
+            return fail ("'" + options.inputFile.getFullPathName() + "' is damaged: its header claims more audio than the file holds");
 
         // Beds of one channel count (7.1 and 5.1.2, 7.1.2 and 5.1.4) are told apart by --layout.
         const auto named = channelSetForName (options.layoutName);
@@ -199,8 +200,7 @@ int run (const RenderOptions& options)
                          + " channels, which does not fit --layout " + options.layoutName);
 
         sampleRate = reader->sampleRate;
-        input.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-        if (! reader->read (&input, 0, (int) reader->lengthInSamples, 0, true, true))
+        if (! readWholeWav (*reader, input))
             return fail ("cannot read the audio of '" + options.inputFile.getFullPathName() + "'");
     }
     else

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace guardedxml
 {
@@ -88,9 +89,13 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
 
     // Each nested element costs the parser a level of recursion, and every element opens with
     // a '<', so their count bounds the depth. A document type declaration may define entities,
-    // which the parser expands without limit; the plug-in's documents never carry one.
+    // which the parser expands without limit; the plug-in's documents never carry one. Inside an
+    // element the parser skips a processing instruction and then steps back before it to read
+    // the text that follows, for ever; the plug-in's documents carry one only in front of their
+    // element (the XML declaration).
     const auto* text = static_cast<const juce::uint8*> (bytes);
     int openings = 0;
+    bool insideTheDocument = false;
     for (size_t i = 0; i < size; ++i)
     {
         if (text[i] != '<')
@@ -99,6 +104,11 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
             return TextCheck::tooManyElements;
         if (size - i >= 9 && isAsciiCaseInsensitiveMatch (text + i, "<!DOCTYPE", 9))
             return TextCheck::documentType;
+        const auto next = i + 1 < size ? text[i + 1] : 0;
+        if (next == '?' && insideTheDocument)
+            return TextCheck::processingInstruction;
+        if (next != '?' && next != '!')
+            insideTheDocument = true; // an element's tag (or a stray '<', which the parser refuses)
     }
     return TextCheck::passed;
 }
@@ -117,11 +127,34 @@ std::optional<double> finiteNumber (const juce::String& text)
     return value;
 }
 
+namespace
+{
+bool repeatsAnAttribute (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    names.reserve ((size_t) element.getNumAttributes());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+    std::sort (names.begin(), names.end());
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    // The text check bounds the depth of this recursion as it bounds the parser's.
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute (*child))
+            return true;
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size)
 {
     if (checkText (bytes, size) != TextCheck::passed)
         return {};
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes), (int) size));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes), (int) size));
+    if (xml != nullptr && repeatsAnAttribute (*xml))
+        return {};
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> readXml (const juce::String& text)

@@ -11,7 +11,8 @@
 // settings files). The framework's parser trusts its text: invalid UTF-8 makes it step
 // backwards or past the end of the text and loop forever, a document type declaration with a
 // self-referencing entity makes it recurse until the stack overflows, and every nested
-// element costs it a level of recursion. So the text is checked first and parsed only when it
+// element costs it a level of recursion, and a processing instruction followed by text inside
+// an element makes it loop forever. So the text is checked first and parsed only when it
 // passes; otherwise the reader returns nothing.
 namespace guardedxml
 {
@@ -28,6 +29,7 @@ enum class TextCheck
     notUtf8,
     documentType,
     tooManyElements,
+    processingInstruction,
 };
 
 // Strict UTF-8: no stray continuation bytes, no sequences cut short (at the end or by another
@@ -41,7 +43,9 @@ TextCheck checkText (const void* bytes, size_t size) noexcept;
 // whatever the host has set, as the framework writes them; nothing otherwise.
 std::optional<double> finiteNumber (const juce::String& text);
 
-// The parsed document, or nullptr when the text fails the check or does not parse.
+// The parsed document, or nullptr when the text fails the check, does not parse, or names an
+// attribute twice in one element (not well-formed XML: the framework's parser keeps both, and
+// which one a reader sees would depend on how it asks).
 std::unique_ptr<juce::XmlElement> readXml (const void* bytes, size_t size);
 std::unique_ptr<juce::XmlElement> readXml (const juce::String& text);
 

@@ -129,10 +129,12 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> garbageVariants (c
         { "infinite value", replaced (dryWet, "id=\"dryWet\" value=\"1e999\"") },
         { "non-numeric slot entry", replaced ("<SLOT index=\"0\" valid=\"1\"", "<SLOT index=\"0\" valid=\"1\" dryWet=\"x\"") },
         { "non-numeric active slot", replaced ("<AB active=\"0\"", "<AB active=\"B\"") },
+        { "attribute named twice", withText ("<SLOT index=\"0\" valid=\"1\"", "<SLOT index=\"0\" valid=\"1\" dryWet=\"0.1\" dryWet=\"0.9\"") },
         { "damaged project bytes in a value", withDamagedRearHighCut (good) },
         { "self-referencing entity", withText ("?>", std::string ("?>") + selfReferencingEntity) },
         { "deeply nested elements", withText ("<AB ", nestedElements (4000) + "<AB ") },
         { "oversized text", withText ("<AB ", std::string (70000, ' ') + "<AB ") },
+        { "processing instruction before text", withText ("<AB ", "<?p?>x<AB ") },
     };
 }
 

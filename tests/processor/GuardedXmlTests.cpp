@@ -89,12 +89,34 @@ TEST (GuardedXml, RefusesOversizedTextDeepMarkupAndDocumentTypes)
         { stateblobs::selfReferencingEntity + "<PARAMETERS v=\"&a;\"/>", TextCheck::documentType },
         { "<?xml version=\"1.0\"?><!doctype r><r/>", TextCheck::documentType },
         { "<r><!-- a comment --><![CDATA[text]]></r>", TextCheck::passed },
+        { "<?xml version=\"1.0\"?>\n<?style sheet?><!-- c --><r/>", TextCheck::passed },
+        { "<r><?p?>text</r>", TextCheck::processingInstruction },
+        { "<?xml version=\"1.0\"?><r a=\"1\">x<?xml version=\"1.0\"?>\n\"2\"</r>", TextCheck::processingInstruction },
+        { "<r/><?p?>", TextCheck::processingInstruction },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (check (text), expected) << text.substr (0, 60);
 
     EXPECT_EQ (guardedxml::checkText (nullptr, 10), TextCheck::empty);
     EXPECT_NE (guardedxml::readXml (largest.data(), largest.size()), nullptr);
+}
+
+// XML names each attribute of an element once; the framework's parser keeps a repeated one, and
+// readers disagree on which of the two they see. Such a document is no document at all.
+TEST (GuardedXml, RefusesAnElementThatNamesAnAttributeTwice)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "<r a=\"1\" b=\"2\"><c a=\"1\" b=\"2\"/></r>", true },
+        { "<r a=\"1\" a=\"1\"/>", false },
+        { "<r a=\"1\" b=\"2\" a=\"3\"/>", false },
+        { "<r><c/><c x=\"1\" y=\"2\" z=\"3\" y=\"2\"/></r>", false },
+    };
+    for (const auto& [text, readable] : cases)
+    {
+        EXPECT_EQ (check (text), TextCheck::passed) << text;
+        EXPECT_EQ (guardedxml::readXml (text.data(), text.size()) != nullptr, readable) << text;
+        EXPECT_EQ (guardedxml::readXml (juce::String (text)) != nullptr, readable) << text;
+    }
 }
 
 // The reader hands valid text to the framework's parser unchanged: a saved state reads exactly

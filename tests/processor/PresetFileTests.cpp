@@ -121,6 +121,7 @@ TEST_F (UserPresetFolder, HostileFilesAreListedAsUnreadable)
         { "NaN value", good.replace ("dryWet=\"42\"", "dryWet=\"nan\"") },
         { "text value", good.replace ("dryWet=\"42\"", "dryWet=\"wet\"") },
         { "document type", good.replace ("?>", juce::String ("?>") + stateblobs::selfReferencingEntity.c_str()) },
+        { "processing instruction before text", good.trimEnd().dropLastCharacters (2) + "><?p?>text</ORIELVAULTPRESET>" },
         { "too large", good + juce::String::repeatedString (" ", 20000) },
     };
     for (const auto& [name, text] : texts)
@@ -195,7 +196,10 @@ TEST_F (UserPresetFolder, DamagedCopiesOfAPresetNeverHangAndNeverReadAsSomething
     LoadWatchdog watchdog ("preset-fuzz");
     for (int i = 0; i < 300; ++i)
     {
-        const auto [what, text] = stateblobs::damagedText (good, random);
+        // (Named, not bound: a lambda can capture a structured binding only from C++20 on.)
+        const auto damage = stateblobs::damagedText (good, random);
+        const auto& what = damage.first;
+        const auto& text = damage.second;
         const juce::MemoryBlock bytes (text.data(), text.size());
         auto file = folder.getChildFile ("fuzz.orielpreset");
         file.replaceWithData (text.data(), text.size());

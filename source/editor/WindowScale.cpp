@@ -3,6 +3,8 @@
 #include "GuardedXml.h"
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -80,9 +82,11 @@ bool writeDefaultScale (const juce::File& file, float scale)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
+    // As many digits as tell every float apart, so the scale read back is the one written (a
+    // dragged scale such as 1.3333334 would come back as 1.33333 with the stream's default six).
     std::ostringstream out;
     out.imbue (std::locale::classic());
-    out << limited (scale) << '\n';
+    out << std::setprecision (std::numeric_limits<float>::max_digits10) << limited (scale) << '\n';
     return file.replaceWithText (juce::String (out.str()), false, false, "\n");
 }
 } // namespace windowscale

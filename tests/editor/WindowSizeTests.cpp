@@ -5,6 +5,7 @@
 #include "WindowScale.h"
 
 #include <cmath>
+#include <iomanip>
 
 #if JUCE_LINUX || JUCE_MAC
  #include <sys/stat.h>
@@ -365,7 +366,13 @@ TEST (WindowScaleSettings, AnyFaultInTheFileMeansTheDesignedSize)
     ASSERT_TRUE (windowscale::writeDefaultScale (file, 1.75f));
     EXPECT_FLOAT_EQ (windowscale::readDefaultScale (file), 1.75f);
     ASSERT_TRUE (windowscale::writeDefaultScale (file, 1.137f));
-    EXPECT_NEAR (windowscale::readDefaultScale (file), 1.137f, 1.0e-5f);
+    EXPECT_EQ (windowscale::readDefaultScale (file), 1.137f);
+    // A dragged scale is any float: it needs more than six digits to come back as it was.
+    for (const float dragged : { 1.3333334f, 0.76543212f, 1.9999999f, std::nextafter (1.25f, 2.0f) })
+    {
+        ASSERT_TRUE (windowscale::writeDefaultScale (file, dragged));
+        EXPECT_EQ (windowscale::readDefaultScale (file), dragged) << std::setprecision (9) << dragged;
+    }
 
     const std::pair<const char*, float> texts[] {
         { "1.25", 1.25f },   { " 0.9\n", 0.9f },  { "2", 2.0f },       { "0.75", 0.75f },  { "garbage", 1.0f },

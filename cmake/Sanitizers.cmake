@@ -19,16 +19,14 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "HOV_SANITIZE needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
 endif()
 
-# Any undefined behaviour ends the program at once (see Plugin.cmake for the framework's one
-# exception).
-set(hov_undefined -fsanitize=undefined -fno-sanitize-recover=undefined)
-
+# Any undefined behaviour ends the program at once (see Plugin.cmake for the framework's
+# exceptions).
 if(HOV_SANITIZE STREQUAL "address")
-    set(hov_sanitizers -fsanitize=address ${hov_undefined})
+    set(hov_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 elseif(HOV_SANITIZE STREQUAL "thread")
     set(hov_sanitizers -fsanitize=thread)
 elseif(HOV_SANITIZE STREQUAL "fuzzer")
-    set(hov_sanitizers -fsanitize=fuzzer-no-link,address ${hov_undefined})
+    set(hov_sanitizers -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 else()
     message(FATAL_ERROR "HOV_SANITIZE is \"${HOV_SANITIZE}\"; use address, thread or fuzzer")
 endif()

@@ -59,17 +59,22 @@ struct HostedComponent
     HalvornOrielVaultProcessor reference;
 };
 
+// Every parameter's entry in a saved state (the first child with its ID, whatever its tag: the
+// one the parameter tree reads and writes) holds a value inside the parameter's range. Entries
+// for IDs the plug-in does not have are kept as they came and read by nobody.
 void requireInsideRanges (const juce::MemoryBlock& saved, HalvornOrielVaultProcessor& reference)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     require (xml != nullptr, "the module saves a state it cannot be given back");
-    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+    for (auto* p : reference.getParameters())
     {
-        const auto id = param->getStringAttribute ("id");
-        auto* parameter = reference.parameters.getParameter (id);
-        require (parameter != nullptr, "the module saves a parameter it does not have: " + id);
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        require (parameter != nullptr, "a parameter without a range");
+        const auto id = parameter->getParameterID();
+        const auto* entry = xml->getChildByAttribute ("id", id);
+        require (entry != nullptr, "the module saves no value for " + id);
         const auto& range = parameter->getNormalisableRange();
-        const auto value = (float) param->getDoubleAttribute ("value");
+        const auto value = (float) entry->getDoubleAttribute ("value");
         require (fuzzsupport::isWithin (value, range.start, range.end), id + ": " + juce::String (value) + " saved, outside its range");
     }
 }

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     using fuzzsupport::require;
     fuzzsupport::initialiseFramework();
 
+    // As the renderer opens it: a file whose chunks claim more than it holds is refused first.
     const auto reader = openWav (std::make_unique<juce::MemoryInputStream> (data, size, false));
     if (reader == nullptr || reader->lengthInSamples > longestWavInputSamples || claimsMoreThanItHolds (*reader, (juce::int64) size))
         return 0;

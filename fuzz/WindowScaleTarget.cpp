@@ -19,11 +19,17 @@ namespace
 using fuzzsupport::require;
 
 // The one settings file the target reads and writes, in a folder of its own that later runs
-// use again.
+// use again: in memory where the system has a memory file system, since every input writes it
+// twice.
 struct SettingsFile
 {
     SettingsFile() { folder.createDirectory(); }
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("hov-fuzz-window-scale");
+    static juce::File temporaryFolder()
+    {
+        const juce::File memory ("/dev/shm");
+        return memory.isDirectory() && memory.hasWriteAccess() ? memory : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    }
+    juce::File folder = temporaryFolder().getChildFile ("hov-fuzz-window-scale");
     juce::File file = folder.getChildFile ("window-scale.txt");
 };
 } // namespace

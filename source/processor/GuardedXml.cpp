@@ -1,6 +1,7 @@
 #include "GuardedXml.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,20 @@ bool isAsciiCaseInsensitiveMatch (const juce::uint8* text, const char* word, siz
         if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) text[i]) != (juce::juce_wchar) word[i])
             return false;
     return true;
+}
+
+// Whether the text from "&#" on starts with a whole character reference.
+bool isWellFormedCharacterReference (const juce::uint8* text, size_t size) noexcept
+{
+    size_t i = 2;
+    const bool hexadecimal = i < size && (text[i] == 'x' || text[i] == 'X');
+    if (hexadecimal)
+        ++i;
+    const auto firstDigit = i;
+    while (i < size && (hexadecimal ? std::isxdigit (text[i]) != 0 : std::isdigit (text[i]) != 0))
+        ++i;
+    const auto digits = i - firstDigit;
+    return digits > 0 && digits <= (hexadecimal ? 6u : 7u) && i < size && text[i] == ';';
 }
 } // namespace
 
@@ -110,6 +125,14 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
         if (next != '?' && next != '!')
             insideTheDocument = true; // an element's tag (or a stray '<', which the parser refuses)
     }
+
+    // A character reference is "&#" and up to seven decimal digits, or "&#x" and up to six
+    // hexadecimal ones (enough for any code point), then a semicolon. The parser steps over
+    // whatever character ends a hexadecimal one's digits, the end of the text included, and reads
+    // on past it; the plug-in writes only well-formed ones.
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (text[i] == '&' && text[i + 1] == '#' && ! isWellFormedCharacterReference (text + i, size - i))
+            return TextCheck::malformedReference;
     return TextCheck::passed;
 }
 

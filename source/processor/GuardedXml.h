@@ -11,8 +11,9 @@
 // settings files). The framework's parser trusts its text: invalid UTF-8 makes it step
 // backwards or past the end of the text and loop forever, a document type declaration with a
 // self-referencing entity makes it recurse until the stack overflows, and every nested
-// element costs it a level of recursion, and a processing instruction followed by text inside
-// an element makes it loop forever. So the text is checked first and parsed only when it
+// element costs it a level of recursion, a processing instruction followed by text inside an
+// element makes it loop forever, and a malformed character reference can make it step over the
+// end of the text. So the text is checked first and parsed only when it
 // passes; otherwise the reader returns nothing.
 namespace guardedxml
 {
@@ -30,6 +31,7 @@ enum class TextCheck
     documentType,
     tooManyElements,
     processingInstruction,
+    malformedReference,
 };
 
 // Strict UTF-8: no stray continuation bytes, no sequences cut short (at the end or by another

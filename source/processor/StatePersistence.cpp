@@ -68,6 +68,17 @@ void HalvornOrielVaultProcessor::getStateInformation (juce::MemoryBlock& destDat
     auto state = parameters.copyState();
     state.removeChild (state.getChildWithName (abTag), nullptr);
 
+    // Each parameter's entry holds the value it has now. The parameter tree rewrites an entry
+    // only when its parameter moves, so after a load that limited a value into its range to the
+    // value the parameter already had, the entry would still hold the text it was loaded with.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            auto entry = state.getChildWithProperty (parameterIdAttribute, ranged->getParameterID());
+            if (entry.isValid())
+                entry.setProperty (parameterValueAttribute, (double) parameters.getRawParameterValue (ranged->getParameterID())->load(), nullptr);
+        }
+
     abSlots.capture (parameters);
 
     juce::ValueTree ab (abTag);

@@ -93,6 +93,17 @@ TEST (GuardedXml, RefusesOversizedTextDeepMarkupAndDocumentTypes)
         { "<r><?p?>text</r>", TextCheck::processingInstruction },
         { "<?xml version=\"1.0\"?><r a=\"1\">x<?xml version=\"1.0\"?>\n\"2\"</r>", TextCheck::processingInstruction },
         { "<r/><?p?>", TextCheck::processingInstruction },
+        { "<r a=\"&#x41;&#65;&#10;\">&#X42;&amp;</r>", TextCheck::passed },
+        { "<r>&#x", TextCheck::malformedReference },
+        { "<r>&#x4", TextCheck::malformedReference },
+        { "<r a=\"&#x41;&#6", TextCheck::malformedReference },
+        { "<r>&#x25<a/>t&#x25;</r>", TextCheck::malformedReference },
+        { "<r>&#;&#x;</r>", TextCheck::malformedReference },
+        { "<r>&#9999SE;</r>", TextCheck::malformedReference },
+        { "<r>&#x10FFFF;&#1114111;</r>", TextCheck::passed },
+        { "<r>t&#x2147483647213;r</r>", TextCheck::malformedReference },
+        { "<r>&#12345678;</r>", TextCheck::malformedReference },
+        { "<r a=\"&am", TextCheck::passed }, // no character reference: the parser stops at the end
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (check (text), expected) << text.substr (0, 60);

@@ -122,6 +122,7 @@ TEST_F (UserPresetFolder, HostileFilesAreListedAsUnreadable)
         { "text value", good.replace ("dryWet=\"42\"", "dryWet=\"wet\"") },
         { "document type", good.replace ("?>", juce::String ("?>") + stateblobs::selfReferencingEntity.c_str()) },
         { "processing instruction before text", good.trimEnd().dropLastCharacters (2) + "><?p?>text</ORIELVAULTPRESET>" },
+        { "cut off in a character reference", good.trimEnd().dropLastCharacters (2) + ">&#x4" },
         { "too large", good + juce::String::repeatedString (" ", 20000) },
     };
     for (const auto& [name, text] : texts)

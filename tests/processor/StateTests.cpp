@@ -239,6 +239,25 @@ TEST_F (SavedState, OddButReadableStatesAreLimitedIntoRange)
     EXPECT_EQ (get ("spread"), 0.0f);
 }
 
+// A value limited into its range on load is saved as the value the parameter holds, even when
+// the limit is where the parameter already was (the loaded text then moved nothing).
+TEST_F (SavedState, SavesTheValueHeldNotTheTextLoaded)
+{
+    set ("surroundDecay", 0.1f); // its lowest
+    set ("dryWet", 100.0f);      // its highest
+    const auto text = xmlText (save()).replace ("id=\"surroundDecay\" value=\"0.1", "id=\"surroundDecay\" value=\"0\" was=\"0.1")
+                          .replace ("id=\"dryWet\" value=\"100.0\"", "id=\"dryWet\" value=\"250\"");
+    ASSERT_TRUE (text.contains ("value=\"0\" was=") && text.contains ("value=\"250\""));
+    restore (fromXml (text));
+    EXPECT_FLOAT_EQ (get ("surroundDecay"), 0.1f);
+    EXPECT_FLOAT_EQ (get ("dryWet"), 100.0f);
+
+    const auto resaved = juce::parseXML (xmlText (save()));
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_FLOAT_EQ ((float) resaved->getChildByAttribute ("id", "surroundDecay")->getDoubleAttribute ("value"), 0.1f);
+    EXPECT_FLOAT_EQ ((float) resaved->getChildByAttribute ("id", "dryWet")->getDoubleAttribute ("value"), 100.0f);
+}
+
 TEST_F (SavedState, StateWithoutSlotsClearsThem)
 {
     processor.selectAbSlot (1);

@@ -124,6 +124,16 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         const auto claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) ((100 + 48000) * 2 * 4));
         bytes.copyFrom (&claimed, (int) data + 4, sizeof (claimed));
         ASSERT_TRUE (file ("overclaiming.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        // A metadata chunk in front of the audio that claims four gigabytes, as a chunk the
+        // framework's reader would set memory aside for; the RIFF size still counts the file.
+        ASSERT_TRUE (file ("stereo.wav").loadFileAsData (bytes));
+        juce::MemoryOutputStream withChunk;
+        withChunk.write (bytes.getData(), 12);
+        withChunk.write ("smpl", 4);
+        withChunk.writeInt ((int) 0xfffffff0);
+        withChunk.write (juce::addBytesToPointer (bytes.getData(), 12), bytes.getSize() - 12);
+        ASSERT_TRUE (file ("huge-metadata.wav").replaceWithData (withChunk.getData(), withChunk.getDataSize()));
     }
     const auto out = file ("out.wav").getFullPathName();
     const auto in = [this] (const char* name) { return file (name).getFullPathName(); };
@@ -137,7 +147,8 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
     const Case cases[] = {
         { { "--in", in ("missing.wav"), "--out", out }, 1, "no such file" },
         { { "--in", in ("text.wav"), "--out", out }, 1, "as a WAV file" },
-        { { "--in", in ("overclaiming.wav"), "--out", out }, 1, "is damaged: its header claims more audio than the file holds" },
+        { { "--in", in ("overclaiming.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
+        { { "--in", in ("huge-metadata.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
         { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
@@ -168,7 +179,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         EXPECT_TRUE (outcome.output.contains (c.message)) << outcome.output;
         EXPECT_TRUE (outcome.output.startsWith ("oriel-render: error: ")) << outcome.output;
         EXPECT_EQ (outcome.output.trim().indexOfChar ('\n'), -1) << "one line: " << outcome.output;
-        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
+        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav", "huge-metadata.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
     }
 }
 

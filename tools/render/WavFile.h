@@ -2,14 +2,62 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
 #include <memory>
 
 // The renderer reads whole files into memory: at most an hour at the highest rate it takes.
 inline constexpr juce::int64 longestWavInputSamples = (juce::int64) 3600 * 384000;
 
-// A reader for the WAV file in `stream`, or nothing when it is no WAV file the framework reads.
-inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream)
+// Whether every chunk of a RIFF or RF64 file lies inside the file, as far as its header says: the
+// framework's reader sets memory aside for a chunk of metadata by the size the chunk claims before
+// reading it, so a file of a few bytes could claim gigabytes. (An RF64 file's data chunk gives its
+// size in the ds64 chunk.) Anything that is no RIFF file passes: the framework refuses it.
+inline bool chunksLieInside (juce::InputStream& in)
 {
+    // The framework's reader starts where the stream stands: it is left at the start.
+    struct Rewind
+    {
+        ~Rewind() { stream.setPosition (0); }
+        juce::InputStream& stream;
+    } rewind { in };
+
+    const auto total = in.getTotalLength();
+    char id[4] {};
+    if (total < 12 || ! in.setPosition (0) || in.read (id, 4) != 4)
+        return true;
+    const bool rf64 = std::memcmp (id, "RF64", 4) == 0;
+    if (! rf64 && std::memcmp (id, "RIFF", 4) != 0)
+        return true;
+
+    juce::int64 dataSizeFromDs64 = -1;
+    for (juce::int64 position = 12; position + 8 <= total;)
+    {
+        in.setPosition (position);
+        in.read (id, 4);
+        juce::int64 length = (juce::uint32) in.readInt();
+        if (rf64 && std::memcmp (id, "ds64", 4) == 0 && length >= 28 && position + 8 + 28 <= total)
+        {
+            in.skipNextBytes (8); // the RIFF size
+            dataSizeFromDs64 = in.readInt64();
+        }
+        if (rf64 && std::memcmp (id, "data", 4) == 0 && length == 0xffffffff)
+            length = dataSizeFromDs64;
+        if (length < 0 || length > total - position - 8)
+            return false;
+        position += 8 + length + (length & 1);
+    }
+    return true;
+}
+
+// A reader for the WAV file in `stream`, or nothing when it is no WAV file the framework reads.
+// A file whose chunks claim more bytes than it holds is `damaged` and given no reader.
+inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, bool* damaged = nullptr)
+{
+    const bool inside = chunksLieInside (*stream);
+    if (damaged != nullptr)
+        *damaged = ! inside;
+    if (! inside)
+        return {};
     // The reader owns the stream from here; when there is none, the stream is already deleted.
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));

@@ -181,13 +181,17 @@ int run (const RenderOptions& options)
         auto stream = options.inputFile.createInputStream();
         if (stream == nullptr)
             return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': not readable");
-        const auto reader = openWav (std::move (stream));
+        bool damaged = false;
+        const auto reader = openWav (std::move (stream), &damaged);
+        const auto damagedMessage = "'" + options.inputFile.getFullPathName() + "' is damaged: its header claims more than the file holds";
+        if (damaged)
+            return fail (damagedMessage);
         if (reader == nullptr)
             return fail ("cannot read '" + options.inputFile.getFullPathName() + "' as a WAV file");
         if (reader->lengthInSamples > longestWavInputSamples)
             return fail ("'" + options.inputFile.getFullPathName() + "' is longer than an hour");
         if (claimsMoreThanItHolds (*reader, options.inputFile.getSize()))
-            return fail ("'" + options.inputFile.getFullPathName() + "' is damaged: its header claims more audio than the file holds");
+            return fail (damagedMessage);
 
         // Beds of one channel count (7.1 and 5.1.2, 7.1.2 and 5.1.4) are told apart by --layout.
         const auto named = channelSetForName (options.layoutName);

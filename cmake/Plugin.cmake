@@ -115,13 +115,14 @@ endif()
 # host of the same build), so its references to the runtime stay open when it is linked.
 if(NOT HOV_SANITIZE STREQUAL "")
     target_link_options(HalvornOrielVault_VST3 PRIVATE "LINKER:-z,undefs")
-    # Two of the framework's sources hold findings of undefined behaviour that are listed, with
-    # the reason for each, in tests/sanitizers/suppressions.txt: its VST3 hosting (the speaker
-    # mapping it shares with the wrapper) and its VST3 wrapper. The sanitizer's runtime can skip a
-    # listed finding only in code whose checks may recover, so in these two the checks recover;
-    # halt_on_error (scripts/sanitizer-env.sh) still ends the program at any finding that is not
-    # listed, and the project's own code never recovers.
-    set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
+    # Three of the framework's sources hold findings of undefined behaviour that are listed, with
+    # the reason for each, in tests/sanitizers/suppressions.txt: its channel sets, its VST3
+    # hosting (the speaker mapping it shares with the wrapper) and its VST3 wrapper. The
+    # sanitizer's runtime can skip a listed finding only in code whose checks may recover, so in
+    # these the checks recover; halt_on_error (scripts/sanitizer-env.sh) still ends the program at
+    # any finding that is not listed, and the project's own code never recovers.
+    set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+                        "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp"
                         "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
                  APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=undefined)
 endif()

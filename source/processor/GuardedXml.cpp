@@ -23,9 +23,20 @@ bool isAsciiCaseInsensitiveMatch (const juce::uint8* text, const char* word, siz
     return true;
 }
 
-// Whether the text from "&#" on starts with a whole character reference.
-bool isWellFormedCharacterReference (const juce::uint8* text, size_t size) noexcept
+// Whether the text from '&' on starts with a whole reference.
+bool isWellFormedReference (const juce::uint8* text, size_t size) noexcept
 {
+    if (size < 2 || text[1] != '#')
+    {
+        for (const char* named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        {
+            const auto length = std::strlen (named);
+            if (size >= length && std::memcmp (text, named, length) == 0)
+                return true;
+        }
+        return false;
+    }
+
     size_t i = 2;
     const bool hexadecimal = i < size && (text[i] == 'x' || text[i] == 'X');
     if (hexadecimal)
@@ -126,12 +137,14 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
             insideTheDocument = true; // an element's tag (or a stray '<', which the parser refuses)
     }
 
-    // A character reference is "&#" and up to seven decimal digits, or "&#x" and up to six
-    // hexadecimal ones (enough for any code point), then a semicolon. The parser steps over
-    // whatever character ends a hexadecimal one's digits, the end of the text included, and reads
-    // on past it; the plug-in writes only well-formed ones.
-    for (size_t i = 0; i + 1 < size; ++i)
-        if (text[i] == '&' && text[i + 1] == '#' && ! isWellFormedCharacterReference (text + i, size - i))
+    // Every '&' starts a reference: one of XML's five named ones, or a character reference ("&#"
+    // and up to seven decimal digits, or "&#x" and up to six hexadecimal ones, enough for any code
+    // point), then a semicolon. The parser steps over whatever character ends a hexadecimal
+    // reference's digits, the end of the text included, and reads on past it; it takes everything
+    // up to the next semicolon after any other '&' for the name of an entity, and a name that
+    // begins with '<' for markup to parse. The plug-in writes only well-formed references.
+    for (size_t i = 0; i < size; ++i)
+        if (text[i] == '&' && ! isWellFormedReference (text + i, size - i))
             return TextCheck::malformedReference;
     return TextCheck::passed;
 }

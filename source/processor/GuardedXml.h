@@ -12,8 +12,8 @@
 // backwards or past the end of the text and loop forever, a document type declaration with a
 // self-referencing entity makes it recurse until the stack overflows, and every nested
 // element costs it a level of recursion, a processing instruction followed by text inside an
-// element makes it loop forever, and a malformed character reference can make it step over the
-// end of the text. So the text is checked first and parsed only when it
+// element makes it loop forever, and an '&' that starts no well-formed reference can make it step
+// over the end of the text (or take what follows for markup and parse that). So the text is checked first and parsed only when it
 // passes; otherwise the reader returns nothing.
 namespace guardedxml
 {

@@ -103,7 +103,11 @@ TEST (GuardedXml, RefusesOversizedTextDeepMarkupAndDocumentTypes)
         { "<r>&#x10FFFF;&#1114111;</r>", TextCheck::passed },
         { "<r>t&#x2147483647213;r</r>", TextCheck::malformedReference },
         { "<r>&#12345678;</r>", TextCheck::malformedReference },
-        { "<r a=\"&am", TextCheck::passed }, // no character reference: the parser stops at the end
+        { "<r a=\"&lt;&gt;&quot;&apos;\">&amp;</r>", TextCheck::passed },
+        { "<r a=\"&am", TextCheck::malformedReference },
+        { "<->&<0>&#xB;", TextCheck::malformedReference }, // the parser would parse "<0>&#xB" as markup
+        { "<r>a & b</r>", TextCheck::malformedReference },
+        { "<r>&unknown;&AMP;</r>", TextCheck::malformedReference },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (check (text), expected) << text.substr (0, 60);

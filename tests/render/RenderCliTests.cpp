@@ -134,6 +134,29 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         withChunk.writeInt ((int) 0xfffffff0);
         withChunk.write (juce::addBytesToPointer (bytes.getData(), 12), bytes.getSize() - 12);
         ASSERT_TRUE (file ("huge-metadata.wav").replaceWithData (withChunk.getData(), withChunk.getDataSize()));
+
+        // An RF64 file whose 64-bit data size reads as a length below zero.
+        juce::MemoryOutputStream rf64;
+        rf64.write ("RF64", 4);
+        rf64.writeInt (-1);
+        rf64.write ("WAVEds64", 8);
+        rf64.writeInt (28);
+        rf64.writeInt64 (100);     // the RIFF size
+        rf64.writeInt64 (-131073); // the data size
+        rf64.writeInt64 (8);       // the sample count
+        rf64.writeInt (0);         // no table
+        rf64.write ("fmt ", 4);
+        rf64.writeInt (16);
+        rf64.writeShort (1); // PCM
+        rf64.writeShort (2);
+        rf64.writeInt (48000);
+        rf64.writeInt (48000 * 4);
+        rf64.writeShort (4);
+        rf64.writeShort (16);
+        rf64.write ("data", 4);
+        rf64.writeInt (32);
+        rf64.writeRepeatedByte (0, 32);
+        ASSERT_TRUE (file ("negative-length.wav").replaceWithData (rf64.getData(), rf64.getDataSize()));
     }
     const auto out = file ("out.wav").getFullPathName();
     const auto in = [this] (const char* name) { return file (name).getFullPathName(); };
@@ -149,6 +172,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         { { "--in", in ("text.wav"), "--out", out }, 1, "as a WAV file" },
         { { "--in", in ("overclaiming.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
         { { "--in", in ("huge-metadata.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
+        { { "--in", in ("negative-length.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
         { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
@@ -179,7 +203,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         EXPECT_TRUE (outcome.output.contains (c.message)) << outcome.output;
         EXPECT_TRUE (outcome.output.startsWith ("oriel-render: error: ")) << outcome.output;
         EXPECT_EQ (outcome.output.trim().indexOfChar ('\n'), -1) << "one line: " << outcome.output;
-        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav", "huge-metadata.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
+        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav", "huge-metadata.wav", "negative-length.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
     }
 }
 

@@ -63,13 +63,14 @@ inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::I
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (stream.release(), true));
 }
 
-// Whether the header claims more audio than a file of `fileBytes` bytes can hold: a damaged or
-// hostile header, for which the framework's reader would have memory set aside for all of it and
-// read silence where the file ends.
+// Whether the header claims more audio than a file of `fileBytes` bytes can hold, or a length
+// below zero (an RF64 file's 64-bit data size, taken as signed): a damaged or hostile header, for
+// which the framework's reader would have memory set aside for all of it and read silence where
+// the file ends.
 inline bool claimsMoreThanItHolds (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
 {
     const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
-    return bytesPerFrame <= 0 || reader.lengthInSamples > fileBytes / bytesPerFrame;
+    return bytesPerFrame <= 0 || reader.lengthInSamples < 0 || reader.lengthInSamples > fileBytes / bytesPerFrame;
 }
 
 // Every sample the reader has, into `audio` (sized to fit). False when the audio cannot be read.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-in for 64-bit Windows with MinGW-w64 and writes
 # out/Halvorn-Oriel-Vault-<version>-windows-x64.zip, holding the VST3 bundle ready to copy to
-# C:\Program Files\Common Files\VST3, its licence and notices, a README.txt and the user guide.
+# C:\Program Files\Common Files\VST3, its licence and notices, the changelog, a README.txt and the
+# user guide, and beside it the source archive out/Halvorn-Oriel-Vault-<version>-source.tar.gz that
+# the zip's README.txt points to.
 #
 #   scripts/build-windows.sh          the bundle and the zip
 #   scripts/build-windows.sh --test   also builds every test and runs them under Wine, and checks
@@ -156,6 +158,8 @@ fi
 
 zip_file=$(tools/release/make-archive.sh windows "$bundle_dir/Halvorn Oriel Vault.vst3" out)
 echo "Wrote $zip_file: $(du -k "$zip_file" | cut -f1) KiB"
+source_archive=$(tools/release/make-source-archive.sh out)
+echo "Wrote $source_archive"
 
 if $run_tests; then
     # A prefix of the build's own, made once, without the Mono and Gecko install prompts.

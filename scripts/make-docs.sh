@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Regenerates what the user guide shows from the plug-in itself, so the guide stays true:
+# - the version section: the version in VERSION and the names of its archives;
 # - docs/images/compact.png, detail.png, detail-75.png: the editor of a running 7.1.4 processor,
 #   the last one at 75 % of its designed size;
 # - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
@@ -36,14 +37,13 @@ bundle="build/HalvornOrielVault_artefacts/Release/VST3/Halvorn Oriel Vault.vst3"
 # guide with the contents of a file.
 replace_section() {
     local name=$1 content=$2
-    grep -q "<!-- generated:$name begin" "$guide" || { echo "no generated:$name section in $guide" >&2; exit 1; }
-    awk -v name="$name" -v content="$content" '
-        index($0, "<!-- generated:" name " begin") { print; while ((getline line < content) > 0) print line; skipping = 1; next }
-        index($0, "<!-- generated:" name " end") { skipping = 0 }
-        ! skipping { print }
-    ' "$guide" > "$work/guide.md"
+    tools/release/replace-section.sh "$name" "$content" < "$guide" > "$work/guide.md"
     mv "$work/guide.md" "$guide"
 }
+
+echo "== version"
+tools/release/guide-version.sh "$(tools/release/version.sh)" > "$work/version.md"
+replace_section version "$work/version.md"
 
 echo "== editor snapshots"
 xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor"

@@ -1,15 +1,18 @@
 // The user guide against the plug-in it describes: its parameter tables must list every
 // parameter the host sees, in the host's order, with the same name, ID, range, unit and default;
-// its preset table must name the factory presets and its library tables every library preset;
-// and every picture or file it links must exist.
+// its table of layouts must be the layout table, bed by bed and speaker by speaker; its preset
+// table must name the factory presets and its library tables every library preset; and every
+// picture or file it links must exist.
 
 #include "FactoryPresets.h"
+#include "Layout.h"
 #include "PluginProcessor.h"
 #include "PresetLibrary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <regex>
 #include <string>
 #include <vector>
@@ -133,6 +136,37 @@ TEST (UserGuide, ParameterTablesMatchTheParametersTheHostSees)
         }
         else
             ADD_FAILURE() << id << " is of a kind the guide does not describe";
+    }
+}
+
+// Every bed of the layout table, in its order, with its channel count and each zone's speakers.
+TEST (UserGuide, LayoutTableIsTheLayoutTheEngineRunsOn)
+{
+    const auto rows = tableRows ({ "Layout", "Channels", "Front", "Surround", "Rear", "Height", "LFE" });
+    ASSERT_EQ (rows.size(), std::size (knownLayouts)) << "one row per bed";
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto layout = knownLayouts[i];
+        const auto& row = rows[i];
+        SCOPED_TRACE ("docs/user-guide.md line " + std::to_string (row.lineNumber));
+        ASSERT_EQ (row.cells.size(), 7);
+        EXPECT_EQ (row.cells[0], juce::String (layoutName (layout)));
+        EXPECT_EQ (row.cells[1], juce::String (channelCountForLayout (layout)));
+
+        // Zone by zone (LFE last), the speakers as sets: the guide orders them as an engineer reads them.
+        std::array<juce::StringArray, 5> speakers;
+        for (int c = 0; c < channelCountForLayout (layout); ++c)
+            speakers[(size_t) speakerInfo (layout, c).zone].add (speakerName (speakerAt (layout, c)));
+        for (size_t zone = 0; zone < speakers.size(); ++zone)
+        {
+            juce::StringArray listed;
+            listed.addTokens (row.cells[(int) zone + 2], " ", "");
+            listed.removeEmptyStrings();
+            listed.sort (false);
+            speakers[zone].sort (false);
+            EXPECT_EQ (listed, speakers[zone]) << layoutName (layout) << ", column " << zone + 2;
+        }
     }
 }
 

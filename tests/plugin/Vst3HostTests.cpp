@@ -31,7 +31,8 @@ TEST (HostedVst3Module, DescribesItselfAsAnFxByHalvorn)
     ASSERT_NE (description, nullptr);
     EXPECT_EQ (description->name, "Halvorn Oriel Vault");
     EXPECT_EQ (description->manufacturerName, "HALVORN");
-    EXPECT_EQ (description->version, "0.1.0");
+    // The release's version, as the one file that holds it says.
+    EXPECT_EQ (description->version, juce::File (HOV_VERSION_FILE).loadFileAsString().trim());
     EXPECT_EQ (description->category, "Fx");
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_FALSE (description->isInstrument);

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Checks a release archive as a user gets it: unpacks it and finds every file a user needs, the
-# licence and notices both beside the bundle and inside it, a README.txt for the system, and a
-# user guide that shows every picture and follows every link offline. Given the hosted tests'
-# executable, it also loads the unpacked bundle through them.
+# licence and notices both beside the bundle and inside it, the changelog, a README.txt for the
+# system that points at the corresponding source, the version of VERSION in the archive's name,
+# README.txt and the guide, and a user guide that shows every picture and follows every link
+# offline. Given the hosted tests' executable, it also loads the unpacked bundle through them.
 #
 #   check-release-archive.sh ARCHIVE [HOSTED_TESTS]
 set -euo pipefail
 
 archive=$1 hosted_tests=${2:-}
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+version=$("$root/tools/release/version.sh" "$root")
 errors=0
 fail() { echo "FAIL: $*" >&2; errors=$((errors + 1)); }
 
@@ -28,25 +30,31 @@ case "$archive" in
     *) echo "not a release archive: $archive" >&2; exit 2 ;;
 esac
 bundle="$top/Halvorn Oriel Vault.vst3"
+case "$(basename "$archive")" in
+    Halvorn-Oriel-Vault-"$version"-*) ;;
+    *) fail "the archive's name does not carry the version $version" ;;
+esac
 
 echo "== files"
 for file in "Halvorn Oriel Vault.vst3/$module" \
     "Halvorn Oriel Vault.vst3/Contents/Resources/LICENSE" \
     "Halvorn Oriel Vault.vst3/Contents/Resources/THIRD-PARTY-NOTICES" \
-    LICENSE THIRD-PARTY-NOTICES README.txt user-guide.html; do
+    LICENSE THIRD-PARTY-NOTICES CHANGELOG.md README.txt user-guide.html; do
     [ -s "$top/$file" ] || fail "the archive has no $file"
 done
 # Nothing else at the top: a user sees exactly what README.txt lists.
-extra=$(ls -A "$top" | grep -vxE 'Halvorn Oriel Vault\.vst3|LICENSE|THIRD-PARTY-NOTICES|README\.txt|user-guide\.html' || true)
+extra=$(ls -A "$top" | grep -vxE 'Halvorn Oriel Vault\.vst3|LICENSE|THIRD-PARTY-NOTICES|CHANGELOG\.md|README\.txt|user-guide\.html' || true)
 [ -z "$extra" ] || fail "unexpected files at the top of the archive: $extra"
 cmp -s "$top/LICENSE" "$root/LICENSE" || fail "LICENSE is not the project's LICENSE"
+cmp -s "$top/CHANGELOG.md" "$root/CHANGELOG.md" || fail "CHANGELOG.md is not the project's CHANGELOG.md"
 for file in LICENSE THIRD-PARTY-NOTICES; do
     cmp -s "$top/$file" "$bundle/Contents/Resources/$file" || fail "the bundle's $file differs from the archive's"
 done
 head -n 1 "$top/THIRD-PARTY-NOTICES" | grep -q "$platform module" || fail "THIRD-PARTY-NOTICES is not the $platform module's"
 if grep -n '@[A-Z]*@' "$top/README.txt"; then fail "README.txt holds unfilled placeholders"; fi
-grep -q "$(sed -n 's/^project(HalvornOrielVault VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")" "$top/README.txt" \
-    || fail "README.txt does not name the version"
+head -n 1 "$top/README.txt" | grep -qF "Halvorn Oriel Vault $version for" || fail "README.txt does not name the version $version"
+grep -qF "Halvorn-Oriel-Vault-$version-source.tar.gz" "$top/README.txt" || fail "README.txt does not name the source archive"
+grep -qF "version <strong>$version</strong>" "$top/user-guide.html" || fail "user-guide.html does not name the version $version"
 
 echo "== user guide"
 guide="$top/user-guide.html"

@@ -1,4 +1,5 @@
 #include "FactoryPresets.h"
+#include "Layout.h"
 #include "PresetFiles.h"
 #include "PresetLibrary.h"
 #include "ScratchFolder.h"
@@ -84,6 +85,24 @@ juce::AudioBuffer<float> distinctChannels (int channels, int samples)
 
 // The WAV writer shared by the renderer and these tests: exact 32-bit floats, and a file that
 // held more is replaced, not appended to.
+// The renderer's version is the release's, as the one file that holds it says; its help names
+// every bed of the layout table, in the table's order.
+TEST_F (RenderCli, VersionIsTheReleasesAndHelpNamesEveryBed)
+{
+    const auto version = run ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output.trim(), "oriel-render " + juce::File (HOV_VERSION_FILE).loadFileAsString().trim());
+
+    juce::StringArray names;
+    for (const auto layout : knownLayouts)
+        names.add (juce::String (layoutName (layout)).toLowerCase());
+    const auto beds = names.joinIntoString (", ", 0, names.size() - 1) + " or " + names[names.size() - 1];
+
+    const auto help = run ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.output.contains ("NAME is one of\n  " + beds + ";\n")) << help.output;
+}
+
 TEST_F (RenderCli, WavWriterWritesExactFloatsAndReplacesTheFile)
 {
     const auto target = file ("written.wav");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the release archive a user downloads: the VST3 bundle (its module without symbol tables),
-# LICENSE, THIRD-PARTY-NOTICES, a README.txt for the system and the user guide as one HTML file.
+# LICENSE, THIRD-PARTY-NOTICES, CHANGELOG.md, a README.txt for the system and the user guide as one
+# HTML file. The version in the archive's name, README.txt and the guide is the one in VERSION.
 #
 #   make-archive.sh linux BUNDLE OUT_DIR     OUT_DIR/Halvorn-Oriel-Vault-<version>-linux-x64.tar.gz,
 #                                             everything in a folder of the archive's name
@@ -14,7 +15,7 @@ set -euo pipefail
 platform=$1 bundle=$2 out_dir=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-version=$(sed -n 's/^project(HalvornOrielVault VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$("$here/version.sh" "$root")
 bundle_name="Halvorn Oriel Vault.vst3"
 
 case "$platform" in
@@ -42,8 +43,14 @@ mkdir -p "$staging"
 cp -r "$bundle" "$staging/$bundle_name"
 "$strip_tool" "$staging/$bundle_name/$module"
 cp "$bundle/Contents/Resources/LICENSE" "$bundle/Contents/Resources/THIRD-PARTY-NOTICES" "$staging/"
+cp "$root/CHANGELOG.md" "$staging/"
+
+# The guide names this version in its version section, whatever the copy in docs/ says.
+cp -r "$root/docs" "$work/docs"
+"$here/guide-version.sh" "$version" >"$work/version.md"
+"$here/replace-section.sh" version "$work/version.md" <"$root/docs/user-guide.md" >"$work/docs/user-guide.md"
 # Debian's own Python, which the Debian Markdown package installs into.
-/usr/bin/python3 "$here/guide-to-html.py" "$root/docs/user-guide.md" "$staging/user-guide.html"
+/usr/bin/python3 "$here/guide-to-html.py" "$work/docs/user-guide.md" "$staging/user-guide.html"
 
 if [ "$platform" = linux ]; then
     libraries=$("$here/linux-libraries.sh" "$bundle/$module")

@@ -1,7 +1,25 @@
 #include "RenderOptions.h"
 
 #include "ExactlyEqual.h"
+#include "Layout.h"
 #include "NumberText.h"
+
+namespace
+{
+// The beds --layout takes, named and ordered as the layout table has them: "mono, stereo, ...
+// 7.1.6 or 9.1.6".
+juce::String layoutList()
+{
+    juce::StringArray names;
+    for (const auto layout : knownLayouts)
+        names.add (juce::String (layoutName (layout)).toLowerCase());
+    const auto last = names[names.size() - 1];
+    names.remove (names.size() - 1);
+    return names.joinIntoString (", ") + " or " + last;
+}
+} // namespace
+
+juce::String renderVersion() { return juce::String ("oriel-render ") + HOV_VERSION; }
 
 juce::String renderUsage()
 {
@@ -11,12 +29,13 @@ juce::String renderUsage()
            "                    [--report] [--timing] [--plugin BUNDLE.vst3] [--quiet] --out FILE.wav\n"
            "\n"
            "Renders audio through the Halvorn Oriel Vault VST3 plug-in, loaded as a host loads it.\n"
-           "NAME is one of mono, stereo, 5.0, 5.1, 7.0, 7.1, 5.1.2, 5.1.4, 7.0.2, 7.0.4, 7.1.2, 7.1.4,\n"
-           "7.1.6 or 9.1.6; a file of eight or ten channels is 7.1 or 7.1.2 unless NAME says 5.1.2 or\n"
-           "5.1.4. Channels are in the order of the layout's bus: L R C LFE, then the surround, rear and\n"
-           "height pairs. VALUE is in the parameter's display units (ms, s, dB, %, Hz) or a choice\n"
-           "name. A generated signal goes into every speaker, or with --source into that speaker\n"
-           "alone (L, C, Lss, Ltf, ... as the layout names them, or Tfl, Trr, ...).\n"
+           "NAME is one of\n"
+           "  " + layoutList() + ";\n"
+           "a file of eight or ten channels is 7.1 or 7.1.2 unless NAME says 5.1.2 or 5.1.4. Channels are\n"
+           "in the order of the layout's bus: L R C LFE, then the surround, rear and height pairs. VALUE\n"
+           "is in the parameter's display units (ms, s, dB, %, Hz) or a choice name. A generated signal\n"
+           "goes into every speaker, or with --source into that speaker alone (L, C, Lss, Ltf, ... as\n"
+           "the layout names them, or Tfl, Trr, ...).\n"
            "With --report the plug-in's impulse response is measured and written beside FILE as\n"
            ".json and .png, and printed as a table: per zone and speaker T30, EDT, C80 in the\n"
            "500 Hz to 2 kHz band and the wet level; per zone the mean tail correlation at lag 0;\n"
@@ -37,7 +56,10 @@ juce::String renderUsage()
            "\n"
            "       oriel-render --list-presets [--preset-folder DIR]\n"
            "prints every preset --preset can load, one a line, as CATEGORY<TAB>NAME<TAB>KIND\n"
-           "(factory, library or user), and names on standard error the files it could not read.\n";
+           "(factory, library or user), and names on standard error the files it could not read.\n"
+           "\n"
+           "       oriel-render --version\n"
+           "prints the renderer's version, which is the plug-in's release.\n";
 }
 
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& options)
@@ -59,6 +81,8 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
 
         if (arg == "--help" || arg == "-h")
             options.help = true;
+        else if (arg == "--version")
+            options.version = true;
         else if (arg == "--report")
             options.report = true;
         else if (arg == "--quiet")
@@ -142,7 +166,7 @@ juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& o
             return "unknown argument '" + arg + "' (see --help)";
     }
 
-    if (options.help || options.listPresets)
+    if (options.help || options.version || options.listPresets)
         return {};
     if (sources > 1)
         return "give only one of --in, --impulse, --noise and --sweep";

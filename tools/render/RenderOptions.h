@@ -26,9 +26,13 @@ struct RenderOptions
     bool timing = false;             // print the CPU time spent in the plug-in's processing
     bool quiet = false;
     bool help = false;
+    bool version = false;            // print the renderer's version, and stop
 };
 
 // Parses the arguments (without the program name). Returns an error message, empty on success.
 juce::String parseRenderOptions (const juce::StringArray& args, RenderOptions& options);
 
 juce::String renderUsage();
+
+// "oriel-render MAJOR.MINOR.PATCH": the release this renderer was built for, from VERSION.
+juce::String renderVersion();

@@ -335,6 +335,11 @@ int main (int argc, char** argv)
         std::cout << renderUsage();
         return 0;
     }
+    if (options.version)
+    {
+        std::cout << renderVersion() << std::endl;
+        return 0;
+    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     return run (options);

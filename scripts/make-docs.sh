@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates what the user guide shows from the plug-in itself, so the guide stays true:
 # - the version section: the version in VERSION and the names of its archives;
-# - docs/images/compact.png, detail.png, detail-75.png: the editor of a running 7.1.4 processor,
-#   the last one at 75 % of its designed size;
+# - docs/images/compact.png, detail.png, detail-75.png, preset-menu.png, preset-menu-75.png: the
+#   editor of a running 7.1.4 processor, with its preset menu open in the last two, at 75 % of its
+#   designed size in the files named so;
 # - docs/images/decay-classic-concert-hall.png and the per-zone decay table: the impulse
 #   response of every factory preset in 7.1.4 at 48 kHz, measured through the built VST3 bundle;
 # - docs/images/correlation-spread-0.png and correlation-spread-100.png: the speakers' tail
@@ -48,7 +49,8 @@ replace_section version "$work/version.md"
 echo "== editor snapshots"
 xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor"
 xvfb-run -a -s "-screen 0 1920x1080x24" build/tools/editor-snapshot/editor_snapshot "$work/editor" --scale 0.75
-cp "$work/editor/compact.png" "$work/editor/detail.png" "$work/editor/detail-75.png" "$images/"
+cp "$work/editor/compact.png" "$work/editor/detail.png" "$work/editor/detail-75.png" \
+    "$work/editor/preset-menu.png" "$work/editor/preset-menu-75.png" "$images/"
 
 echo "== factory preset impulse responses"
 presets=("Classic Concert Hall" "Chamber Room" "Warm Scoring Stage" "Intimate Acoustic Studio" "Cathedral Space")

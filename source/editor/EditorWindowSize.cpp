@@ -145,16 +145,15 @@ void HalvornOrielVaultEditor::parentHierarchyChanged()
 void HalvornOrielVaultEditor::showSizeMenu()
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
     const auto& steps = windowscale::steps;
     for (size_t i = 0; i < steps.size(); ++i)
         menu.addItem ((int) i + 1, windowscale::percentText (steps[i]), true,
                       std::abs (steps[i] - displayedScale) < 0.005f);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sizeButton),
-                        [safe = juce::Component::SafePointer<HalvornOrielVaultEditor> (this)] (int item)
-                        {
-                            if (safe != nullptr && item >= 1 && item <= (int) windowscale::steps.size())
-                                safe->chooseScale (windowscale::steps[(size_t) item - 1]);
-                        });
+    hvui::showMenu (std::move (menu), sizeButton, *this,
+                    [safe = juce::Component::SafePointer<HalvornOrielVaultEditor> (this)] (int item)
+                    {
+                        if (safe != nullptr && item >= 1 && item <= (int) windowscale::steps.size())
+                            safe->chooseScale (windowscale::steps[(size_t) item - 1]);
+                    });
 }

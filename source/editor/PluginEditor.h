@@ -142,8 +142,8 @@ public:
     hvui::BrandPanel brandPanel;
     hvui::TopBar topBar;
     PresetBox presetBox;
-    juce::ArrowButton previousPresetButton { "Previous preset", 0.5f, hvui::Palette::ink };
-    juce::ArrowButton nextPresetButton { "Next preset", 0.0f, hvui::Palette::ink };
+    hvui::ChevronButton previousPresetButton { "Previous preset", hvui::ChevronButton::Direction::left };
+    hvui::ChevronButton nextPresetButton { "Next preset", hvui::ChevronButton::Direction::right };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> presetAttachment;
     hvui::Toggle bypassToggle;
 

@@ -47,6 +47,7 @@ juce::PopupMenu build (const PresetCatalogue& catalogue, int current, bool userP
             menu.addSubMenu (category, library[category]);
     }
 
+    menu.addColumnBreak();
     menu.addSectionHeader ("My Presets");
     for (const auto& category : userOrder)
         menu.addSubMenu (category, user[category]);
@@ -57,8 +58,20 @@ juce::PopupMenu build (const PresetCatalogue& catalogue, int current, bool userP
     menu.addItem (rename, "Rename...", userPresetLoaded);
     menu.addItem (remove, "Delete...", userPresetLoaded);
     menu.addItem (copyFolderPath, "Copy Folder Path");
-    menu.addItem (-2, userFolder.getFullPathName(), false);
+    menu.addItem (-2, folderText (userFolder), false);
     return menu;
+}
+
+juce::String folderText (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    return folder.getFullPathName();
+#else
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (folder.isAChildOf (home))
+        return "~/" + folder.getRelativePathFrom (home);
+    return folder.getFullPathName();
+#endif
 }
 
 int step (const PresetCatalogue& catalogue, int current, int direction)
@@ -77,10 +90,9 @@ void HalvornOrielVaultEditor::wirePresetBrowser()
     presetBox.onOpen = [this] { showPresetMenu(); };
     previousPresetButton.onClick = [this] { stepPreset (-1); };
     nextPresetButton.onClick = [this] { stepPreset (1); };
+    // Their names, which screen readers say, come with them.
     previousPresetButton.setTooltip ("Previous preset");
     nextPresetButton.setTooltip ("Next preset");
-    previousPresetButton.setTitle ("Previous preset");
-    nextPresetButton.setTitle ("Next preset");
 }
 
 PresetCatalogue HalvornOrielVaultEditor::readPresetCatalogue() const { return readCatalogue (processor.userPresetFolder); }
@@ -101,15 +113,18 @@ int HalvornOrielVaultEditor::presetInUse (const PresetCatalogue& catalogue) cons
 void HalvornOrielVaultEditor::showPresetMenu()
 {
     auto catalogue = readPresetCatalogue();
-    auto menu = presetmenu::build (catalogue, presetInUse (catalogue), processor.loadedUserPreset().has_value(),
-                                         processor.userPresetFolder);
+    const int current = presetInUse (catalogue);
+    auto menu = presetmenu::build (catalogue, current, processor.loadedUserPreset().has_value(), processor.userPresetFolder);
     juce::Component::SafePointer<HalvornOrielVaultEditor> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetBox),
-                        [self, catalogue] (int result)
-                        {
-                            if (self != nullptr)
-                                self->presetMenuChosen (catalogue, result);
-                        });
+    // The preset in use starts highlighted, as in a list box, where the top level shows it.
+    hvui::showMenu (
+        std::move (menu), presetBox, *this,
+        [self, catalogue] (int result)
+        {
+            if (self != nullptr)
+                self->presetMenuChosen (catalogue, result);
+        },
+        current >= 0 ? current + 1 : presetmenu::custom);
 }
 
 void HalvornOrielVaultEditor::presetMenuChosen (const PresetCatalogue& catalogue, int result)

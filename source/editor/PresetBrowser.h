@@ -20,9 +20,9 @@ public:
     }
 };
 
-// The preset menu: the factory presets and Custom, the library by category, the user's presets
-// by category, and the commands for the user's presets. A preset's item ID is its position in
-// the catalogue plus one.
+// The preset menu in two columns: the factory presets and Custom with the library by category;
+// then the user's presets by category and the commands for them, with their folder. A preset's
+// item ID is its position in the catalogue plus one.
 namespace presetmenu
 {
 enum Command
@@ -36,6 +36,10 @@ enum Command
 
 // `current` is the catalogue position of the preset in use, -1 for none; it is ticked.
 juce::PopupMenu build (const PresetCatalogue& catalogue, int current, bool userPresetLoaded, const juce::File& userFolder);
+
+// The folder as the menu shows it: under the home folder written from "~" (but on Windows, whose
+// users know their folders by their full paths).
+juce::String folderText (const juce::File& folder);
 
 // The entry `direction` steps away from `current` (wrapping round); from none, the first or
 // the last.

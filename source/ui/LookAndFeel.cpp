@@ -120,6 +120,151 @@ juce::Font LookAndFeel::getPopupMenuFont()
     return textFont (14.5f, false, 0.0f);
 }
 
+juce::Font LookAndFeel::menuHeadingFont()
+{
+    return textFont (11.0f, true, 0.18f);
+}
+
+juce::Path chevron (juce::Rectangle<float> area, float turns)
+{
+    const auto size = juce::jmin (area.getWidth(), area.getHeight());
+    juce::Path path;
+    path.startNewSubPath (-0.25f * size, -0.5f * size);
+    path.lineTo (0.25f * size, 0.0f);
+    path.lineTo (-0.25f * size, 0.5f * size);
+    path.applyTransform (juce::AffineTransform::rotation (turns * juce::MathConstants<float>::twoPi)
+                             .translated (area.getCentre()));
+    return path;
+}
+
+namespace
+{
+constexpr float menuTextInset = 24.0f; // room for the tick left of an item's text
+constexpr float menuArrowRoom = 22.0f; // room for a submenu's chevron right of it
+} // namespace
+
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                     const juce::String& text, const juce::String&, const juce::Drawable*,
+                                     const juce::Colour* textColour)
+{
+    const auto r = area.toFloat();
+    if (isSeparator)
+    {
+        g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+        g.fillRect (r.getX() + 8.0f, std::floor (r.getCentreY()), juce::jmax (0.0f, r.getWidth() - 16.0f), 1.0f);
+        return;
+    }
+
+    auto colour = textColour != nullptr ? *textColour : Palette::ink;
+    if (! isActive)
+        colour = Palette::inkSoft.withAlpha ((juce::uint8) 0x99);
+    if (isHighlighted && isActive)
+    {
+        g.setColour (accent);
+        g.fillRect (r);
+        colour = accentText;
+    }
+
+    if (isTicked)
+    {
+        // A check drawn with the outlines' pen, in the accent unless the accent bar is under it.
+        const auto box = juce::Rectangle<float> (r.getX() + 7.0f, r.getCentreY() - 5.0f, 10.0f, 10.0f);
+        juce::Path tick;
+        tick.startNewSubPath (box.getX(), box.getY() + 5.5f);
+        tick.lineTo (box.getX() + 3.5f, box.getBottom() - 1.0f);
+        tick.lineTo (box.getRight(), box.getY() + 1.0f);
+        g.setColour (isHighlighted && isActive ? accentText : accent);
+        g.strokePath (tick, juce::PathStrokeType (1.6f));
+    }
+
+    g.setColour (colour);
+    if (hasSubMenu)
+    {
+        const auto arrow = juce::Rectangle<float> (r.getRight() - menuArrowRoom + 6.0f, r.getY(), 10.0f, r.getHeight());
+        g.strokePath (chevron (arrow.withSizeKeepingCentre (10.0f, 9.0f), 0.0f), juce::PathStrokeType (1.4f));
+    }
+
+    g.setFont (getPopupMenuFont());
+    const auto textArea = r.withTrimmedLeft (menuTextInset).withTrimmedRight (hasSubMenu ? menuArrowRoom : 8.0f);
+    g.drawFittedText (text, textArea.toNearestInt(), juce::Justification::centredLeft, 1);
+}
+
+void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                              const juce::String& sectionName)
+{
+    // As the window's section headings: the name in capitals, then a rule to the edge.
+    const auto font = menuHeadingFont();
+    const auto name = sectionName.toUpperCase();
+    const auto r = area.toFloat().withTrimmedLeft (8.0f).withTrimmedRight (8.0f).withTrimmedTop (6.0f);
+    const auto nameWidth = textWidth (font, name);
+
+    g.setFont (font);
+    g.setColour (Palette::ink);
+    g.drawText (name, r.withWidth (nameWidth + 2.0f), juce::Justification::centredLeft, false);
+
+    const auto ruleStart = r.getX() + nameWidth + 10.0f;
+    if (ruleStart < r.getRight())
+    {
+        g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+        g.fillRect (ruleStart, std::round (r.getCentreY()), r.getRight() - ruleStart, 1.0f);
+    }
+}
+
+void LookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
+{
+    const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height);
+    g.setColour (Palette::paper);
+    g.fillRect (r.reduced (1.0f, 0.0f));
+    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+    g.fillRect (r.getX() + 8.0f, isScrollUpArrow ? r.getBottom() - 1.0f : r.getY(), juce::jmax (0.0f, r.getWidth() - 16.0f), 1.0f);
+    g.setColour (Palette::ink);
+    g.strokePath (chevron (r.withSizeKeepingCentre (9.0f, 9.0f), isScrollUpArrow ? -0.25f : 0.25f),
+                  juce::PathStrokeType (1.4f));
+}
+
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                             int& idealWidth, int& idealHeight)
+{
+    if (isSeparator)
+    {
+        idealWidth = 50;
+        idealHeight = menuSeparatorHeight;
+        return;
+    }
+
+    // JUCE 7 asks for a section heading with no standard height (-1) and then makes it half as
+    // tall again and a quarter as wide again as the answer, so a heading is answered with two
+    // thirds of its height and four fifths of its width. (A framework that asks with the standard
+    // height gets a row's size, half as tall again: a heading a little taller.)
+    if (standardMenuItemHeight < 0)
+    {
+        idealWidth = juce::roundToInt ((textWidth (menuHeadingFont(), text.toUpperCase()) + 16.0f + 40.0f) * 0.8f);
+        idealHeight = menuHeadingHeight * 2 / 3;
+        return;
+    }
+
+    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : menuItemHeight;
+    idealWidth = juce::roundToInt (textWidth (getPopupMenuFont(), text) + menuTextInset + menuArrowRoom);
+}
+
+int LookAndFeel::getPopupMenuBorderSize() { return menuBorder; }
+
+void LookAndFeel::drawPopupMenuColumnSeparatorWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                           const juce::PopupMenu::Options&)
+{
+    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+    g.fillRect (area.toFloat().withSizeKeepingCentre (1.0f, juce::jmax (0.0f, (float) area.getHeight() - 12.0f)));
+}
+
+int LookAndFeel::getPopupMenuColumnSeparatorWidthWithOptions (const juce::PopupMenu::Options&) { return 9; }
+
+void LookAndFeel::drawResizableFrame (juce::Graphics& g, int width, int height, const juce::BorderSize<int>&)
+{
+    g.setColour (Palette::ink);
+    g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 1.0f);
+}
+
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                 juce::ComboBox& box)
 {

@@ -3,6 +3,7 @@ target_sources(HalvornOrielVault PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Accessibility.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BarMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BrandPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChevronButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChoiceSegment.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColourRole.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
@@ -10,6 +11,7 @@ target_sources(HalvornOrielVault PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/KnobFace.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LitState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LookAndFeel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Menus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Readout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResizeGrip.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TitledComboBox.cpp

@@ -66,12 +66,17 @@ void TopBar::resized()
     if (leftSlot != nullptr)
     {
         const auto l = take (230);
-        const auto arrows = leftSlotPrevious != nullptr && leftSlotNext != nullptr ? juce::jmin (2 * leftSlotArrowWidth, l / 3) : 0;
-        leftSlot->setBounds (0, 0, l - arrows, H);
-        if (arrows > 0)
+        const auto arrow = leftSlotPrevious != nullptr && leftSlotNext != nullptr ? juce::jmin (leftSlotArrowWidth, l / 6) : 0;
+        if (arrow > 0)
         {
-            leftSlotPrevious->setBounds (l - arrows, 0, arrows / 2, H);
-            leftSlotNext->setBounds (l - arrows + arrows / 2, 0, arrows - arrows / 2, H);
+            // The next arrow overlaps the previous one by a pixel, as B overlaps A.
+            leftSlotNext->setBounds (l - arrow, 0, arrow, H);
+            leftSlotPrevious->setBounds (l - 2 * arrow + 1, 0, arrow, H);
+            leftSlot->setBounds (0, 0, l - 2 * arrow + 1 - leftSlotArrowGap, H);
+        }
+        else
+        {
+            leftSlot->setBounds (0, 0, l, H);
         }
         x = l;
     }

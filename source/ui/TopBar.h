@@ -28,11 +28,13 @@ public:
 
     // Owned by the owner, which adds them as visible children and calls resized().
     juce::Component* leftSlot = nullptr;
-    // Optional small buttons at the right end of the left slot's room (the preset arrows); the
-    // left slot then takes what they leave.
+    // Optional small buttons at the right end of the left slot's room (the preset arrows), a gap
+    // after the slot and sharing their middle hairline as A and B do; the left slot then takes
+    // what they leave.
     juce::Component* leftSlotPrevious = nullptr;
     juce::Component* leftSlotNext = nullptr;
     static constexpr int leftSlotArrowWidth = 22;
+    static constexpr int leftSlotArrowGap = 4;
     juce::Component* rightSlot = nullptr;
     // An optional small button right of COPY (the editor's SIZE menu); without it the row is as before.
     juce::Component* toolSlot = nullptr;

@@ -156,6 +156,7 @@ TEST_F (EditorFixture, ButtonsAreNamedAndTheLitOnesSaySo)
         { &e.topBar.aButton, "Setting A", true },       { &e.topBar.bButton, "Setting B", false },
         { &e.topBar.copyButton, "Copy setting", false }, { &e.resetMetersButton, "Reset meters", false },
         { &e.sizeButton, "Window size", false },         { &e.topBar.detailButton, "COMPACT", false },
+        { &e.previousPresetButton, "Previous preset", false }, { &e.nextPresetButton, "Next preset", false },
     };
     for (const auto& [button, title, lit] : buttons)
     {

@@ -13,6 +13,9 @@ struct TopBarCase
     int width;
     bool left, right;
     Rect leftSlot, a, b, copy, rightSlot, detail, status;
+    // The preset arrows at the end of the left slot's room, when there are any.
+    bool arrows = false;
+    Rect previous {}, next {};
 };
 
 TEST (KitTopBar, LayoutTakesEachPieceFromTheRemainingWidth)
@@ -29,16 +32,29 @@ TEST (KitTopBar, LayoutTakesEachPieceFromTheRemainingWidth)
         // 200 px: the left slot takes everything.
         { 200, true, true, { 0, 0, 200, 32 }, { 200, 0, 0, 32 }, { 199, 0, 0, 32 }, { 200, 0, 0, 32 },
           { 200, 0, 0, 32 }, { 200, 0, 0, 32 }, { 212, 0, 0, 32 } },
+        // With the arrows: the slot, a 4 px gap, then the two 22 px arrows sharing a hairline; the
+        // rest of the bar as without them.
+        { 772, true, true, { 0, 0, 183, 32 }, { 240, 0, 34, 32 }, { 273, 0, 34, 32 }, { 314, 0, 58, 32 },
+          { 586, 0, 86, 32 }, { 680, 0, 92, 32 }, { 384, 0, 190, 32 }, true, { 187, 0, 22, 32 }, { 208, 0, 22, 32 } },
+        { 200, true, true, { 0, 0, 153, 32 }, { 200, 0, 0, 32 }, { 199, 0, 0, 32 }, { 200, 0, 0, 32 },
+          { 200, 0, 0, 32 }, { 200, 0, 0, 32 }, { 212, 0, 0, 32 }, true, { 157, 0, 22, 32 }, { 178, 0, 22, 32 } },
     };
 
     for (const auto& c : cases)
     {
         hvui::TopBar bar;
-        juce::Component left, right;
+        juce::Component left, right, previous, next;
         if (c.left)
         {
             bar.leftSlot = &left;
             bar.addAndMakeVisible (left);
+        }
+        if (c.arrows)
+        {
+            bar.leftSlotPrevious = &previous;
+            bar.leftSlotNext = &next;
+            bar.addAndMakeVisible (previous);
+            bar.addAndMakeVisible (next);
         }
         if (c.right)
         {
@@ -47,7 +63,7 @@ TEST (KitTopBar, LayoutTakesEachPieceFromTheRemainingWidth)
         }
         bar.setBounds (0, 0, c.width, 32);
 
-        SCOPED_TRACE (testing::Message() << c.width << " px, slots " << c.left << c.right);
+        SCOPED_TRACE (testing::Message() << c.width << " px, slots " << c.left << c.right << ", arrows " << c.arrows);
         if (c.left)
         {
             EXPECT_EQ (left.getBounds(), c.leftSlot);
@@ -55,6 +71,11 @@ TEST (KitTopBar, LayoutTakesEachPieceFromTheRemainingWidth)
         if (c.right)
         {
             EXPECT_EQ (right.getBounds(), c.rightSlot);
+        }
+        if (c.arrows)
+        {
+            EXPECT_EQ (previous.getBounds(), c.previous);
+            EXPECT_EQ (next.getBounds(), c.next);
         }
         EXPECT_EQ (bar.aButton.getBounds(), c.a);
         EXPECT_EQ (bar.bButton.getBounds(), c.b);

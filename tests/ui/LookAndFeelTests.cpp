@@ -334,3 +334,123 @@ TEST (KitKnobFace, ValueArcAndPointerUseTheAccentShades)
     EXPECT_TRUE (pixelIs (paintFace (0.0f, false), 23, 35, juce::Colour (0xff8f8a7e)));
 }
 } // namespace
+
+// The preset arrows: the kit's button frame, washed with the accent under the pointer and more
+// while pressed, and a thin chevron in ink (muted when disabled) whose tip points its way.
+TEST (KitChevronButton, FramedLikeTheKitsButtonsWithHoverAndPressedWashes)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Button::ButtonState state;
+        bool enabled;
+        juce::Colour fill, outline, chevron;
+    };
+    const Case cases[] = {
+        { "normal", normal, true, Palette::paper, Palette::ink, Palette::ink },
+        { "over", over, true, washed (Palette::paper, 31), Palette::ink, Palette::ink },
+        { "down", down, true, washed (Palette::paper, 56), Palette::ink, Palette::ink },
+        { "disabled", normal, false, Palette::paper, Palette::muted, Palette::muted },
+    };
+
+    EditorLookAndFeel laf;
+    for (const auto direction : { hvui::ChevronButton::Direction::left, hvui::ChevronButton::Direction::right })
+        for (const auto& c : cases)
+        {
+            const bool right = direction == hvui::ChevronButton::Direction::right;
+            SCOPED_TRACE (juce::String (c.name) + (right ? ", next" : ", previous"));
+            juce::Component parent;
+            hvui::ChevronButton button (right ? "Next preset" : "Previous preset", direction);
+            parent.setLookAndFeel (&laf);
+            parent.setBounds (0, 0, 22, 32);
+            parent.addAndMakeVisible (button);
+            button.setBounds (0, 0, 22, 32);
+            button.setEnabled (c.enabled);
+            button.setState (c.state);
+
+            const auto image = render (button);
+            saveForReview (image, juce::String ("chevron-") + (right ? "next-" : "previous-") + c.name);
+            EXPECT_EQ (button.getTitle(), right ? "Next preset" : "Previous preset");
+            EXPECT_TRUE (pixelIs (image, 3, 3, c.fill, 3)) << "fill";
+            EXPECT_TRUE (pixelIs (image, 1, 16, c.outline)) << "outline";
+            EXPECT_TRUE (pixelIs (image, 11, 1, c.outline)) << "outline";
+            EXPECT_LE (channelDistance (strongestInk (image, { 5, 9, 12, 14 }, c.fill), c.chevron), 14) << "chevron";
+
+            // The tip sits 2.25 px from the middle, on the side it points to.
+            const auto tip = image.getPixelAt (right ? 13 : 8, 16), tail = image.getPixelAt (right ? 8 : 13, 16);
+            EXPECT_GT (channelDistance (tip, c.fill), 3 * channelDistance (tail, c.fill) + 10) << hex (tip) << " / " << hex (tail);
+            parent.setLookAndFeel (nullptr);
+        }
+}
+
+// Menu rows as the kit draws them on the menu's paper: the row under the pointer on the accent in
+// the accent's text colour, others ink, disabled ones soft; the tick of the item in use in the
+// accent; a submenu's chevron at the row's end. Headings in capitals with a rule, as the window's
+// section headings; separators a rule. Rows 24 px, headings 30 (the framework makes a heading's
+// asked height half as tall again), separators 9.
+TEST (KitLookAndFeel, MenuRowsHeadingsAndSizes)
+{
+    hvui::LookAndFeel laf (Palette::accent, accentText);
+    const auto soft = Palette::inkSoft.withAlpha ((juce::uint8) 0x99);
+
+    struct Row
+    {
+        const char* name;
+        bool active, highlighted, ticked, submenu;
+        juce::Colour ground, text;
+    };
+    const Row rows[] = {
+        { "plain", true, false, false, false, Palette::paper, Palette::ink },
+        { "under the pointer", true, true, false, false, Palette::accent, accentText },
+        { "disabled", false, false, false, false, Palette::paper, Palette::paper.overlaidWith (soft) },
+        { "disabled under the pointer", false, true, false, false, Palette::paper, Palette::paper.overlaidWith (soft) },
+        { "ticked", true, false, true, false, Palette::paper, Palette::ink },
+        { "ticked under the pointer", true, true, true, false, Palette::accent, accentText },
+        { "submenu", true, false, false, true, Palette::paper, Palette::ink },
+        { "submenu under the pointer", true, true, false, true, Palette::accent, accentText },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        juce::Image image (juce::Image::ARGB, 200, 24, true);
+        {
+            juce::Graphics g (image);
+            laf.drawPopupMenuBackground (g, 200, 24);
+            laf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, row.active, row.highlighted, row.ticked, row.submenu,
+                                   "Cathedral Space", {}, nullptr, nullptr);
+        }
+        saveForReview (image, juce::String ("menu-row-") + row.name);
+        EXPECT_TRUE (pixelIs (image, 180, 2, row.ground)) << "ground";
+        EXPECT_LE (channelDistance (strongestInk (image, { 24, 3, 100, 18 }, row.ground), row.text), 20) << "text";
+
+        const auto tick = strongestInk (image, { 6, 6, 12, 12 }, row.ground);
+        if (row.ticked)
+            EXPECT_LE (channelDistance (tick, row.highlighted ? accentText : Palette::accent), 14) << "tick";
+        else
+            EXPECT_LE (channelDistance (tick, row.ground), 2) << "no tick";
+
+        const auto arrow = strongestInk (image, { 182, 6, 14, 12 }, row.ground);
+        EXPECT_LE (channelDistance (arrow, row.submenu ? row.text : row.ground), row.submenu ? 14 : 2) << "submenu chevron";
+    }
+
+    juce::Image heading (juce::Image::ARGB, 200, 30, true);
+    {
+        juce::Graphics g (heading);
+        laf.drawPopupMenuBackground (g, 200, 30);
+        laf.drawPopupMenuSectionHeader (g, { 0, 0, 200, 30 }, "My Presets");
+        laf.drawPopupMenuItem (g, { 0, 20, 200, 9 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+    }
+    saveForReview (heading, "menu-heading");
+    EXPECT_LE (channelDistance (strongestInk (heading, { 8, 8, 60, 20 }, Palette::paper), Palette::ink), 14) << "heading text";
+    EXPECT_TRUE (pixelIs (heading, 180, 18, Palette::paper.overlaidWith (Palette::ink.withAlpha ((juce::uint8) 0x80)))) << "heading rule";
+    EXPECT_TRUE (pixelIs (heading, 100, 24, Palette::paper.overlaidWith (Palette::ink.withAlpha ((juce::uint8) 0x80)))) << "separator";
+
+    int width = 0, height = 0;
+    laf.getIdealPopupMenuItemSize ("Cathedral Space", false, 0, width, height);
+    EXPECT_EQ (height, 24);
+    EXPECT_GT ((float) width, hvui::textWidth (laf.getPopupMenuFont(), "Cathedral Space") + 40.0f) << "room for the tick and chevron";
+    laf.getIdealPopupMenuItemSize ({}, true, 0, width, height);
+    EXPECT_EQ (height, 9);
+    laf.getIdealPopupMenuItemSize ("My Presets", false, -1, width, height);
+    EXPECT_EQ (height + height / 2, 30);
+}

@@ -1,14 +1,20 @@
 // editor_snapshot <output folder> [--scale <factor>]
 //
 // Plays a 7.1.4 processor with the "Cathedral Space" preset and the clarity guard on, then paints
-// its editor in compact mode (compact.png) and in detail mode with the Surround zone open
-// (detail.png). With a scale other than 1 (0.75 to 2) the window is drawn at that size, as a host
-// shows it, and the files are named after it (detail-75.png). Fails when an image is missing, has
-// the wrong size or is blank.
+// its editor in compact mode (compact.png), in compact mode with the preset menu open
+// (preset-menu.png) and in detail mode with the Surround zone open (detail.png). With a scale
+// other than 1 (0.75 to 2) the window is drawn at that size, as a host shows it, and the files
+// are named after it (detail-75.png). Fails when an image is missing, has the wrong size or is
+// blank.
+//
+// The user's own presets in the menu are two written for the picture into a scratch folder that
+// stands in for the home folder, so the picture shows no one's real presets or paths.
 
 #include "ExactlyEqual.h"
+#include "FactoryPresets.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "PresetFiles.h"
 #include "WindowScale.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,6 +24,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+
+#if ! JUCE_WINDOWS
+ #include <cstdlib>
+#endif
 
 namespace
 {
@@ -98,6 +108,33 @@ bool looksRendered (const juce::File& file, int width, int height)
     return colours.size() > 16;
 }
 
+// A home folder of its own for the tool, with two presets of a user's in it; their folder is the
+// one the processor reads. Deleted with the object.
+struct ScratchHome
+{
+    juce::File home = juce::File::createTempFile ("editor-snapshot-home");
+
+    ScratchHome()
+    {
+        home.createDirectory();
+#if ! JUCE_WINDOWS
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+#endif
+    }
+    ~ScratchHome() { home.deleteRecursively(); }
+
+    juce::File presetFolder() const { return home.getChildFile (".config/Halvorn/Oriel Vault/Presets"); }
+
+    bool writePresets() const
+    {
+        auto closeStrings = factoryPresets()[3].settings;
+        closeStrings.dryWet = 18.0f;
+        return presetfiles::save (presetFolder(), "Close Strings", "Scoring", closeStrings, true) == presetfiles::SaveResult::saved
+               && presetfiles::save (presetFolder(), "Wide Brass", "Scoring", factoryPresets()[2].settings, true)
+                      == presetfiles::SaveResult::saved;
+    }
+};
+
 bool snapshot (juce::Component& editor, const juce::File& file)
 {
     const auto size = shownBounds (editor);
@@ -125,6 +162,7 @@ int main (int argc, char** argv)
     }
     const auto suffix = exactlyEqual (*scale, 1.0f) ? juce::String() : "-" + juce::String (juce::roundToInt (*scale * 100.0f));
 
+    const ScratchHome scratchHome;
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     if (! folder.createDirectory())
@@ -134,6 +172,12 @@ int main (int argc, char** argv)
     }
 
     HalvornOrielVaultProcessor processor;
+    processor.userPresetFolder = scratchHome.presetFolder();
+    if (! scratchHome.writePresets())
+    {
+        std::cerr << "cannot write the example presets into " << scratchHome.presetFolder().getFullPathName() << std::endl;
+        return 1;
+    }
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
     layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
@@ -171,6 +215,11 @@ int main (int argc, char** argv)
     bool ok = true;
     editor->timerCallback();
     ok = snapshot (*editor, folder.getChildFile ("compact" + suffix + ".png")) && ok;
+
+    editor->showPresetMenu();
+    ok = snapshot (*editor, folder.getChildFile ("preset-menu" + suffix + ".png")) && ok;
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     editor->selectZone (1);
     play (processor, 0.5);

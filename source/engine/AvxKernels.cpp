@@ -375,6 +375,67 @@ void runNetwork (NetworkSpan& span, int n) noexcept
         gliding ? runNetwork<true, false> (span, n) : runNetwork<false, false> (span, n);
 }
 
+namespace
+{
+template <bool moving>
+void diffuse (DiffuserStretch& s, int n) noexcept
+{
+    const __m128 memoryFloor = _mm_set1_ps (s.memoryFloor), floatSignBit = _mm_set1_ps (-0.0f);
+    const __m256d one = _mm256_set1_pd (1.0), fullCoefficient = _mm256_set1_pd (s.fullCoefficient), fullSwing = _mm256_set1_pd (s.fullSwing);
+    __m256d ahead[2] = { _mm256_loadu_pd (s.ahead), _mm256_loadu_pd (s.ahead + 4) };
+    __m256d sine[2] = { _mm256_loadu_pd (s.sine), _mm256_loadu_pd (s.sine + 4) };
+    const __m256d slope[2] = { _mm256_loadu_pd (s.slope), _mm256_loadu_pd (s.slope + 4) };
+    const __m128i mask[2] = { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask)),
+                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask + 4)) };
+    __m256d g = _mm256_set1_pd (s.coefficient), swing = _mm256_set1_pd (s.swing);
+    for (int j = 0; j < n; ++j)
+    {
+        if constexpr (moving)
+        {
+            const __m256d amount = _mm256_set1_pd (s.amountAt[j]);
+            g = _mm256_mul_pd (amount, fullCoefficient);
+            swing = _mm256_mul_pd (fullSwing, amount);
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d position = _mm256_sub_pd (ahead[h], _mm256_mul_pd (sine[h], swing));
+            sine[h] = _mm256_add_pd (sine[h], slope[h]);
+            ahead[h] = _mm256_add_pd (ahead[h], one);
+            const __m128i whole = _mm256_cvttpd_epi32 (position);
+            alignas (16) int at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (whole, mask[h]));
+            const float* const* memory = s.memory + 4 * h;
+            const __m128 x0 = loadTwo (memory[0] + at[0]), x1 = loadTwo (memory[1] + at[1]);
+            const __m128 x2 = loadTwo (memory[2] + at[2]), x3 = loadTwo (memory[3] + at[3]);
+            const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3);
+            const __m256d a = widen (_mm_movelh_ps (low, high)), b = widen (_mm_movehl_ps (high, low));
+            const __m256d delayed = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
+
+            double* read = s.reads + 8 * j + 4 * h;
+            const __m256d w = _mm256_add_pd (_mm256_loadu_pd (read), _mm256_mul_pd (g, delayed));
+            _mm256_storeu_pd (read, _mm256_sub_pd (delayed, _mm256_mul_pd (g, w)));
+            const __m128 f = _mm256_cvtpd_ps (w);
+            const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
+            float* const* written = s.written + 4 * h;
+            _mm_store_ss (written[0] + j, kept);
+            _mm_store_ss (written[1] + j, _mm_shuffle_ps (kept, kept, 1));
+            _mm_store_ss (written[2] + j, _mm_shuffle_ps (kept, kept, 2));
+            _mm_store_ss (written[3] + j, _mm_shuffle_ps (kept, kept, 3));
+        }
+    }
+    _mm256_storeu_pd (s.sine, sine[0]);
+    _mm256_storeu_pd (s.sine + 4, sine[1]);
+}
+} // namespace
+
+void diffuseStretch (DiffuserStretch& stretch, int n) noexcept
+{
+    if (stretch.amountAt != nullptr)
+        diffuse<true> (stretch, n);
+    else
+        diffuse<false> (stretch, n);
+}
+
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept
 {
     const float* buffer = line.buffer;
@@ -518,6 +579,7 @@ int glidingTaps (const GlidingTaps&, const double*, const double*, int, float*) 
 void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
 void runNetwork (NetworkSpan&, int) noexcept {}
 void readMovingDelay (const MovingDelay&, const double*, int, double*) noexcept {}
+void diffuseStretch (DiffuserStretch&, int) noexcept {}
 void stepGlides (GlideSet&, int, double* const*) noexcept {}
 
 #endif

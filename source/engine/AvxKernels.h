@@ -52,6 +52,28 @@ struct ModulatedLines
 };
 void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept;
 
+// Eight allpasses, one per late line, each read at a swinging delay between two neighbours, for a
+// stretch of samples in which no read reaches a sample the stretch writes and no line's writes
+// wrap. For sample j and line k: position = (ahead[k] + j) - sine[k] * swing (sine[k] then steps
+// by slope[k]), delayed = a + (b - a) * (position - floor), w = reads[8j + k] + g * delayed,
+// written[k][j] = w as a float (0 below memoryFloor), reads[8j + k] = delayed - g * w. The
+// coefficient g and the swing are settled, or, with amountAt, amountAt[j] times fullCoefficient
+// and fullSwing.
+struct DiffuserStretch
+{
+    const float* memory[8];     // the rings, each with a wrap guard of at least one sample
+    float* written[8];          // where each line writes the stretch's first sample
+    int mask[8];
+    double ahead[8];            // each line's read position at the first sample, before the swing
+    double sine[8], slope[8];   // the swing's sine at the first sample and its step; handed back advanced
+    double coefficient, swing;
+    const double* amountAt;     // per sample while the amount glides, else null
+    double fullCoefficient, fullSwing;
+    double* reads;              // per sample the eight lines' reads, replaced by the allpasses' outputs
+    float memoryFloor;
+};
+void diffuseStretch (DiffuserStretch& stretch, int n) noexcept;
+
 // Eight lines' damping, up to six output rows, the Hadamard matrix and the writes, sample by
 // sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
 // and the gains of each sample from feedbackAt.

@@ -77,7 +77,12 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     }
     diffuserSwing = fullDiffuserSwingSeconds * sampleRate;
     for (auto& line : lines)
-        line.diffuser.prepare (line.diffuserDelay + static_cast<int> (std::ceil (diffuserSwing)) + maxSpan + 4);
+        line.diffuser.prepare (line.diffuserDelay + static_cast<int> (std::ceil (diffuserSwing)) + maxSpan + 4, 1);
+    // No read of the allpasses reaches a sample written less than this many samples before it.
+    int shortestDiffuser = lines[0].diffuserDelay;
+    for (const auto& line : lines)
+        shortestDiffuser = std::min (shortestDiffuser, line.diffuserDelay);
+    diffuserStretch = std::max (1, static_cast<int> (std::floor (shortestDiffuser - diffuserSwing)) - 2);
     diffusionGlide.jumpTo (0.0);
     diffusing = false;
     roomFadeSamples = std::max (1, static_cast<int> (std::lround (roomFadeSeconds * sampleRate)));
@@ -331,9 +336,62 @@ void ZoneLateNetwork::primeDiffusers() noexcept
             const int start = memory.getWritePosition() - line.diffuserDelay + ahead;
             for (int j = 0; j < n && ahead + j < line.diffuserDelay; ++j)
                 memory.data()[(start + j) & memory.getMask()] = static_cast<float> (reads[numLines * j + k]);
+            memory.keepWrapGuard (0, 1);
         }
     }
 }
+
+namespace
+{
+// avx::diffuseStretch two lines at a time, with the same operations lane by lane.
+template <bool moving>
+void diffuseStretchInPairs (avx::DiffuserStretch& s, int n) noexcept
+{
+    constexpr int pairs = ZoneLateNetwork::numLines / 2;
+    const DoublePair one (1.0), fullCoefficient (s.fullCoefficient), fullSwing (s.fullSwing);
+    DoublePair ahead[pairs], sine[pairs], slope[pairs];
+    for (int q = 0; q < pairs; ++q)
+    {
+        ahead[q] = DoublePair::load (s.ahead + 2 * q);
+        sine[q] = DoublePair::load (s.sine + 2 * q);
+        slope[q] = DoublePair::load (s.slope + 2 * q);
+    }
+    DoublePair g (s.coefficient), swing (s.swing);
+    for (int j = 0; j < n; ++j)
+    {
+        if constexpr (moving)
+        {
+            const DoublePair amount (s.amountAt[j]);
+            g = amount * fullCoefficient;
+            swing = fullSwing * amount;
+        }
+        for (int q = 0; q < pairs; ++q)
+        {
+            const int k0 = 2 * q, k1 = 2 * q + 1;
+            const DoublePair position = ahead[q] - sine[q] * swing;
+            sine[q] = sine[q] + slope[q];
+            ahead[q] = ahead[q] + one;
+            const IntPair whole = position.truncate();
+            uint32_t at0, at1;
+            whole.nonNegativeLanes (at0, at1);
+            DoublePair a, b;
+            DoublePair::loadNeighbours (s.memory[k0] + (at0 & static_cast<uint32_t> (s.mask[k0])),
+                                        s.memory[k1] + (at1 & static_cast<uint32_t> (s.mask[k1])), a, b);
+            const DoublePair delayed = a + (b - a) * (position - DoublePair::fromInts (whole));
+
+            double* read = s.reads + ZoneLateNetwork::numLines * j + 2 * q;
+            const DoublePair w = DoublePair::load (read) + g * delayed;
+            (delayed - g * w).store (read);
+            w.storeFloatsFlushed (s.memoryFloor, s.written[k0] + j, s.written[k1] + j);
+        }
+    }
+    for (int q = 0; q < pairs; ++q)
+    {
+        s.sine[2 * q] = sine[q].lane0();
+        s.sine[2 * q + 1] = sine[q].lane1();
+    }
+}
+} // namespace
 
 void ZoneLateNetwork::diffuseReads (int n) noexcept
 {
@@ -350,51 +408,70 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
         return a + (b - a) * (p - i);
     };
 
-    float* memory[numLines];
-    int mask[numLines], start[numLines];
-    double ahead[numLines], sine[numLines], slope[numLines];
+    avx::DiffuserStretch stretch {};
+    int start[numLines];
+    double ahead[numLines];
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
-        memory[k] = line.diffuser.data();
-        mask[k] = line.diffuser.getMask();
+        stretch.memory[k] = line.diffuser.data();
+        stretch.mask[k] = line.diffuser.getMask();
         start[k] = line.diffuser.getWritePosition();
         // Positions are counted a whole ring ahead, so they stay positive and truncate as floor.
         ahead[k] = static_cast<double> (start[k] + line.diffuser.size()) - static_cast<double> (line.diffuserDelay);
     }
+    stretch.coefficient = settled * fullDiffusionCoefficient;
+    stretch.swing = diffuserSwing * settled;
+    stretch.fullCoefficient = fullDiffusionCoefficient;
+    stretch.fullSwing = diffuserSwing;
+    stretch.memoryFloor = delayMemoryFloor;
+    const bool wide = avx::enabled();
 
     // The eight lines side by side, sample by sample, so that their chains of steps overlap. The
     // swing's sine runs in straight lines between its values every swingKnotSpacing samples: a
     // swing of a few turns a second bends so little over such a stretch that the line stays
-    // within a thousandth of a sample of it.
+    // within a thousandth of a sample of it. Within a stretch no read reaches a sample that the
+    // stretch writes (it is at most diffuserStretch long) and no line's writes wrap, so each
+    // line writes straight on and the wrap guards are brought up to date after it.
     double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+    double knotSine[numLines];
+    for (int k = 0; k < numLines; ++k)
+        knotSine[k] = sineAt (lines[idx (k)].diffuserPhase);
     for (int from = 0; from < n; from += swingKnotSpacing)
     {
         const int length = std::min (swingKnotSpacing, n - from);
         for (int k = 0; k < numLines; ++k)
         {
             const auto& line = lines[idx (k)];
-            sine[k] = sineAt (line.diffuserPhase + line.diffuserRate * from);
-            slope[k] = (sineAt (line.diffuserPhase + line.diffuserRate * (from + length)) - sine[k]) / length;
+            stretch.sine[k] = knotSine[k];
+            knotSine[k] = sineAt (line.diffuserPhase + line.diffuserRate * (from + length)); // the next knot's start
+            stretch.slope[k] = (knotSine[k] - stretch.sine[k]) / length;
         }
-        for (int j = from; j < from + length; ++j)
+        for (int first = from; first < from + length;)
         {
-            const double amount = moving ? diffusionAt[j] : settled;
-            const double g = amount * fullDiffusionCoefficient, swing = diffuserSwing * amount;
-            double* read = reads + numLines * j;
+            int count = std::min (from + length - first, diffuserStretch);
+            int writeAt[numLines];
             for (int k = 0; k < numLines; ++k)
             {
-                // The allpass's delay swings around its middle, read between two neighbours.
-                const double position = ahead[k] + j - sine[k] * swing;
-                sine[k] += slope[k];
-                const int at = static_cast<int> (position);
-                const double a = memory[k][at & mask[k]], b = memory[k][(at + 1) & mask[k]];
-                const double delayed = a + (b - a) * (position - at);
-
-                const double w = read[k] + g * delayed;
-                memory[k][(start[k] + j) & mask[k]] = flushTiny (static_cast<float> (w), delayMemoryFloor);
-                read[k] = delayed - g * w;
+                writeAt[k] = (start[k] + first) & stretch.mask[k];
+                count = std::min (count, stretch.mask[k] + 1 - writeAt[k]);
             }
+            for (int k = 0; k < numLines; ++k)
+            {
+                stretch.written[k] = lines[idx (k)].diffuser.data() + writeAt[k];
+                stretch.ahead[k] = ahead[k] + first;
+            }
+            stretch.amountAt = moving ? diffusionAt + first : nullptr;
+            stretch.reads = reads + numLines * first;
+            if (wide)
+                avx::diffuseStretch (stretch, count);
+            else if (moving)
+                diffuseStretchInPairs<true> (stretch, count);
+            else
+                diffuseStretchInPairs<false> (stretch, count);
+            for (int k = 0; k < numLines; ++k)
+                lines[idx (k)].diffuser.keepWrapGuard (writeAt[k], count);
+            first += count;
         }
     }
 

@@ -222,6 +222,7 @@ private:
     // diffusion
     GlideRamp diffusionGlide; // the amount, 0 to 1: the allpasses' coefficient and swing follow it
     double diffuserSwing = 0.0; // samples each way at full diffusion
+    int diffuserStretch = 1;    // the most samples the allpasses run before their wrap guards are kept
     bool diffusing = false;   // the lines read through their allpasses
     double diffusionAt[maxSpan] = {};
 

@@ -349,10 +349,10 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 
         // The writes, the input added with each line's sign; tiny values are not stored.
         const int at = (span.writeStart + j) & span.mask;
-        const __m256d x = fedPerLine ? _mm256_setzero_pd() : _mm256_set1_pd (static_cast<double> (span.input[j]));
+        const __m256d x = fedPerLine ? _mm256_loadu_pd (span.patternSums + 4 * j) : _mm256_set1_pd (static_cast<double> (span.input[j]));
         for (int h = 0; h < 2; ++h)
         {
-            const __m256d in = fedPerLine ? _mm256_loadu_pd (span.lineInputs + 8 * j + 4 * h) : _mm256_mul_pd (sign[h], x);
+            const __m256d in = _mm256_mul_pd (sign[h], x);
             const __m128 f = _mm256_cvtpd_ps (_mm256_add_pd (in, mixed[h]));
             const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
             _mm_store_ss (span.buffers[4 * h] + at, kept);
@@ -369,7 +369,7 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 void runNetwork (NetworkSpan& span, int n) noexcept
 {
     const bool gliding = span.dampingAt != nullptr;
-    if (span.lineInputs != nullptr)
+    if (span.patternSums != nullptr)
         gliding ? runNetwork<true, true> (span, n) : runNetwork<false, true> (span, n);
     else
         gliding ? runNetwork<true, false> (span, n) : runNetwork<false, false> (span, n);

@@ -92,9 +92,9 @@ struct NetworkSpan
     // as (sum of taps * line) + (sum of tapSteps * line) * share. Null while they stand.
     const double* tapShareAt;
     double tapSteps[2][8][4];
-    // Per sample, the eight lines' inputs, each with its sign, in place of input and sign. Null
-    // while every line takes the one input.
-    const double* lineInputs;
+    // Per sample, four sums in place of input: line k takes sign[k] times sum k % 4. Null while
+    // every line takes the one input.
+    const double* patternSums;
     float* outputs[6];          // rows 0 to count - 1, per sample
     int count;
     double damping, stateFloor, outputGain;

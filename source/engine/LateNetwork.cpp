@@ -227,18 +227,10 @@ void ZoneLateNetwork::setHeardTaps (double share) noexcept
 void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept
 {
     // The other zones' patterns repeat every four lines (line k takes pattern sign k & 3), so a
-    // sample's inputs take four sums, each given every line's own sign. Worked out a sum at a
-    // time along the span's samples.
-    double sums[4][maxSpan];
-    double other[maxSpan];
-    for (int j = 0; j < n; ++j)
-    {
-        const int at = from + j;
-        sums[0][j] = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
-    }
-    for (int q = 1; q < 4; ++q)
-        std::copy (sums[0], sums[0] + n, sums[q]);
-
+    // sample's inputs take four sums, each given every line's own sign by the network. First
+    // each other zone's scaled input along the span, then the sums sample by sample, two at once.
+    DoublePair signs[numZones - 1][2]; // each feeding zone's pattern for sums 0 and 1, then 2 and 3
+    int feeding = 0;
     for (int f = 0; f < otherCount; ++f)
     {
         const auto* ring = feed.zoneHistory[otherZones[f]];
@@ -246,24 +238,42 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
             continue;
         const float* history = ring->data();
         const int mask = ring->getMask();
-        const int first = feed.historyStart + from - otherDelays[f];
-        for (int j = 0; j < n; ++j)
-            other[j] = (feed.otherShareAt != nullptr ? feed.otherShareAt[from + j] : feed.otherShare)
-                       * static_cast<double> (history[(first + j) & mask]);
+        double* other = otherInputAt[feeding];
+        // The span's history in at most two straight runs: up to the ring's end, then from its start.
+        const int first = (feed.historyStart + from - otherDelays[f]) & mask;
+        const int before = std::min (n, mask + 1 - first);
+        const double* shareAt = feed.otherShareAt != nullptr ? feed.otherShareAt + from : nullptr;
+        auto scale = [&] (int begin, int end, const float* run) noexcept { // run[0] is sample begin's
+            if (shareAt != nullptr)
+                for (int j = begin; j < end; ++j)
+                    other[j] = shareAt[j] * static_cast<double> (run[j - begin]);
+            else
+                for (int j = begin; j < end; ++j)
+                    other[j] = feed.otherShare * static_cast<double> (run[j - begin]);
+        };
+        scale (0, before, history + first);
+        scale (before, n, history);
+        double sign[4];
         for (int q = 0; q < 4; ++q)
-        {
-            const double sign = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign); // the pattern's own
-            for (int j = 0; j < n; ++j)
-                sums[q][j] += sign * other[j];
-        }
+            sign[q] = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign); // the pattern's own
+        signs[feeding][0] = DoublePair (sign[0], sign[1]);
+        signs[feeding][1] = DoublePair (sign[2], sign[3]);
+        ++feeding;
     }
 
-    double sign[numLines];
-    for (int k = 0; k < numLines; ++k)
-        sign[k] = lines[idx (k)].inputSign;
     for (int j = 0; j < n; ++j)
-        for (int k = 0; k < numLines; ++k)
-            lineInputAt[j][k] = sign[k] * sums[k & 3][j];
+    {
+        const double own = (feed.ownShareAt != nullptr ? feed.ownShareAt[from + j] : feed.ownShare) * static_cast<double> (input[j]);
+        DoublePair low (own), high (own);
+        for (int f = 0; f < feeding; ++f)
+        {
+            const DoublePair other (otherInputAt[f][j]);
+            low = low + signs[f][0] * other;
+            high = high + signs[f][1] * other;
+        }
+        low.store (patternSums[j]);
+        high.store (patternSums[j] + 2);
+    }
 }
 
 double ZoneLateNetwork::feedbackGainFor (double length, double decay, double diffusion) const noexcept
@@ -583,7 +593,7 @@ void ZoneLateNetwork::process (const float* input, int numSamples, float* const*
         if (spreads)
         {
             feedLines (input + offset, *feed, feedOffset + offset, n);
-            spanFeed.lineInputs = &lineInputAt[0][0];
+            spanFeed.patternSums = &patternSums[0][0];
             if (feed->tapShareAt != nullptr)
                 spanFeed.tapShareAt = feed->tapShareAt + feedOffset + offset;
         }
@@ -734,11 +744,12 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         hadamard8 (g);
 
         const int at = (start + j) & mask;
-        if (feed.lineInputs != nullptr)
+        if (feed.patternSums != nullptr)
         {
-            const double* in = feed.lineInputs + numLines * j;
+            // Lines 2q and 2q + 1 take sums 0 and 1 for even q, 2 and 3 for odd q.
+            const double* sums = feed.patternSums + 4 * j;
             for (int q = 0; q < numPairs; ++q)
-                (DoublePair (in[2 * q], in[2 * q + 1]) + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
+                (sign[q] * DoublePair::load (sums + 2 * (q & 1)) + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
         }
         else
         {
@@ -817,7 +828,7 @@ void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* o
         wideTapsHeard = true;
     }
     span.tapShareAt = feed.tapShareAt;
-    span.lineInputs = feed.lineInputs;
+    span.patternSums = feed.patternSums;
     span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
     span.feedbackAt = reinterpret_cast<const double*> (&feedbackAt[0][0]);
     span.input = input;

@@ -549,12 +549,11 @@ bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noe
 void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
 {
     // Channel by channel through the chunk, so that every loop runs along contiguous samples:
-    // first the room's and the zones' shares of every sample, then each channel's blend.
+    // first the room's and the zones' shares of every sample (each sum starting from zero with
+    // its first channel), then each zone's and the room's together, then each channel's blend.
     double* room = roomShareAt.data();
-    std::fill (room, room + n, 0.0);
-    for (int z = 0; z < numZones; ++z)
-        std::fill (zoneShareAt[static_cast<size_t> (z)].begin(), zoneShareAt[static_cast<size_t> (z)].begin() + n, 0.0);
     const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
+    bool zoneStarted[numZones] = {};
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
@@ -562,25 +561,41 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
         double* zone = zoneShareAt[z].data();
         const float* in = input[m];
-        for (int j = 0; j < n; ++j)
-        {
-            zone[j] += zoneWeight * in[j];
-            room[j] += roomWeight * in[j];
-        }
+        if (zoneStarted[z])
+            for (int j = 0; j < n; ++j)
+                zone[j] += zoneWeight * in[j];
+        else
+            for (int j = 0; j < n; ++j)
+                zone[j] = 0.0 + zoneWeight * in[j];
+        zoneStarted[z] = true;
+        if (k > 0)
+            for (int j = 0; j < n; ++j)
+                room[j] += roomWeight * in[j];
+        else
+            for (int j = 0; j < n; ++j)
+                room[j] = 0.0 + roomWeight * in[j];
+    }
+    for (int z = 0; z < numZones; ++z)
+    {
+        double* zone = zoneShareAt[static_cast<size_t> (z)].data();
+        if (zoneStarted[z])
+            for (int j = 0; j < n; ++j)
+                zone[j] += room[j];
     }
 
     const double* shareAt = earlyInputShare < 0.0 ? earlyInputShareAt.data() : nullptr;
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
-        const double* zone = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data();
+        const double* heard = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data(); // zone and room
         const float* in = input[m];
         float* out = spreadInputBuffers[static_cast<size_t> (m)].data();
-        for (int j = 0; j < n; ++j)
-        {
-            const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
-            out[j] = static_cast<float> (in[j] + (zone[j] + room[j] - in[j]) * share);
-        }
+        if (shareAt != nullptr)
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * shareAt[j]);
+        else
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * earlyInputShare);
     }
 }
 

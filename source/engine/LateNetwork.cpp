@@ -228,8 +228,8 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
 {
     // The other zones' patterns repeat every four lines (line k takes pattern sign k & 3), so a
     // sample's inputs take four sums, each given every line's own sign by the network. First
-    // each other zone's scaled input along the span, then the sums sample by sample, two at once.
-    DoublePair signs[numZones - 1][2]; // each feeding zone's pattern for sums 0 and 1, then 2 and 3
+    // each other zone's scaled input along the span, then the sums.
+    DoublePair patternSigns[numZones - 1][4]; // each feeding zone's sign for each sum, in both lanes
     int feeding = 0;
     for (int f = 0; f < otherCount; ++f)
     {
@@ -253,26 +253,42 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
         };
         scale (0, before, history + first);
         scale (before, n, history);
-        double sign[4];
         for (int q = 0; q < 4; ++q)
-            sign[q] = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign); // the pattern's own
-        signs[feeding][0] = DoublePair (sign[0], sign[1]);
-        signs[feeding][1] = DoublePair (sign[2], sign[3]);
+            patternSigns[feeding][q] = DoublePair (otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign)); // the pattern's own
         ++feeding;
     }
 
-    for (int j = 0; j < n; ++j)
+    // Two samples at a time, a pair per sum, then turned so that each sample's four sums sit together.
+    const double* ownShareAt = feed.ownShareAt != nullptr ? feed.ownShareAt + from : nullptr;
+    int j = 0;
+    for (; j + 1 < n; j += 2)
     {
-        const double own = (feed.ownShareAt != nullptr ? feed.ownShareAt[from + j] : feed.ownShare) * static_cast<double> (input[j]);
-        DoublePair low (own), high (own);
+        const DoublePair share = ownShareAt != nullptr ? DoublePair::load (ownShareAt + j) : DoublePair (feed.ownShare);
+        const DoublePair own = share * DoublePair::fromFloats (input + j);
+        DoublePair sum0 = own, sum1 = own, sum2 = own, sum3 = own;
         for (int f = 0; f < feeding; ++f)
         {
-            const DoublePair other (otherInputAt[f][j]);
-            low = low + signs[f][0] * other;
-            high = high + signs[f][1] * other;
+            const DoublePair other = DoublePair::load (otherInputAt[f] + j);
+            sum0 = sum0 + patternSigns[f][0] * other;
+            sum1 = sum1 + patternSigns[f][1] * other;
+            sum2 = sum2 + patternSigns[f][2] * other;
+            sum3 = sum3 + patternSigns[f][3] * other;
         }
-        low.store (patternSums[j]);
-        high.store (patternSums[j] + 2);
+        DoublePair::lows (sum0, sum1).store (patternSums[j]);
+        DoublePair::lows (sum2, sum3).store (patternSums[j] + 2);
+        DoublePair::highs (sum0, sum1).store (patternSums[j + 1]);
+        DoublePair::highs (sum2, sum3).store (patternSums[j + 1] + 2);
+    }
+    for (; j < n; ++j)
+    {
+        const double own = (ownShareAt != nullptr ? ownShareAt[j] : feed.ownShare) * static_cast<double> (input[j]);
+        for (int q = 0; q < 4; ++q)
+        {
+            double sum = own;
+            for (int f = 0; f < feeding; ++f)
+                sum += patternSigns[f][q].lane0() * otherInputAt[f][j];
+            patternSums[j][q] = sum;
+        }
     }
 }
 

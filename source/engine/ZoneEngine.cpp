@@ -561,19 +561,25 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
         double* zone = zoneShareAt[z].data();
         const float* in = input[m];
-        if (zoneStarted[z])
+        if (k > 0 && zoneStarted[z])
             for (int j = 0; j < n; ++j)
+            {
                 zone[j] += zoneWeight * in[j];
-        else
-            for (int j = 0; j < n; ++j)
-                zone[j] = 0.0 + zoneWeight * in[j];
-        zoneStarted[z] = true;
-        if (k > 0)
-            for (int j = 0; j < n; ++j)
                 room[j] += roomWeight * in[j];
+            }
+        else if (k > 0)
+            for (int j = 0; j < n; ++j)
+            {
+                zone[j] = 0.0 + zoneWeight * in[j];
+                room[j] += roomWeight * in[j];
+            }
         else
             for (int j = 0; j < n; ++j)
+            {
+                zone[j] = 0.0 + zoneWeight * in[j];
                 room[j] = 0.0 + roomWeight * in[j];
+            }
+        zoneStarted[z] = true;
     }
     for (int z = 0; z < numZones; ++z)
     {

@@ -388,11 +388,21 @@ void diffuse (DiffuserStretch& s, int n) noexcept
     const __m128i mask[2] = { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask)),
                               _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask + 4)) };
     __m256d g = _mm256_set1_pd (s.coefficient), swing = _mm256_set1_pd (s.swing);
+    // Local copies, which no store to the memories can change: the loop keeps them at hand.
+    const float* memories[8];
+    float* writes[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        memories[k] = s.memory[k];
+        writes[k] = s.written[k];
+    }
+    double* const reads = s.reads;
+    const double* const amountAt = s.amountAt;
     for (int j = 0; j < n; ++j)
     {
         if constexpr (moving)
         {
-            const __m256d amount = _mm256_set1_pd (s.amountAt[j]);
+            const __m256d amount = _mm256_set1_pd (amountAt[j]);
             g = _mm256_mul_pd (amount, fullCoefficient);
             swing = _mm256_mul_pd (fullSwing, amount);
         }
@@ -402,21 +412,21 @@ void diffuse (DiffuserStretch& s, int n) noexcept
             sine[h] = _mm256_add_pd (sine[h], slope[h]);
             ahead[h] = _mm256_add_pd (ahead[h], one);
             const __m128i whole = _mm256_cvttpd_epi32 (position);
-            alignas (16) int at[4];
+            alignas (16) uint32_t at[4]; // masked, so never negative
             _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (whole, mask[h]));
-            const float* const* memory = s.memory + 4 * h;
+            const float* const* memory = memories + 4 * h;
             const __m128 x0 = loadTwo (memory[0] + at[0]), x1 = loadTwo (memory[1] + at[1]);
             const __m128 x2 = loadTwo (memory[2] + at[2]), x3 = loadTwo (memory[3] + at[3]);
             const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3);
             const __m256d a = widen (_mm_movelh_ps (low, high)), b = widen (_mm_movehl_ps (high, low));
             const __m256d delayed = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
 
-            double* read = s.reads + 8 * j + 4 * h;
+            double* read = reads + 8 * j + 4 * h;
             const __m256d w = _mm256_add_pd (_mm256_loadu_pd (read), _mm256_mul_pd (g, delayed));
             _mm256_storeu_pd (read, _mm256_sub_pd (delayed, _mm256_mul_pd (g, w)));
             const __m128 f = _mm256_cvtpd_ps (w);
             const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
-            float* const* written = s.written + 4 * h;
+            float* const* written = writes + 4 * h;
             _mm_store_ss (written[0] + j, kept);
             _mm_store_ss (written[1] + j, _mm_shuffle_ps (kept, kept, 1));
             _mm_store_ss (written[2] + j, _mm_shuffle_ps (kept, kept, 2));

@@ -446,6 +446,66 @@ void diffuseStretch (DiffuserStretch& stretch, int n) noexcept
         diffuse<false> (stretch, n);
 }
 
+int patternSums (const PatternSums& feed, int n, double* out) noexcept
+{
+    __m256d signs[3][4];
+    for (int f = 0; f < feed.count; ++f)
+        for (int q = 0; q < 4; ++q)
+            signs[f][q] = _mm256_set1_pd (feed.signs[f][q]);
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d share = feed.ownShareAt != nullptr ? _mm256_loadu_pd (feed.ownShareAt + j) : _mm256_set1_pd (feed.ownShare);
+        const __m256d own = _mm256_mul_pd (share, widen (_mm_loadu_ps (feed.input + j)));
+        __m256d sum[4] = { own, own, own, own };
+        for (int f = 0; f < feed.count; ++f)
+        {
+            const __m256d other = _mm256_loadu_pd (feed.others[f] + j);
+            for (int q = 0; q < 4; ++q)
+                sum[q] = _mm256_add_pd (sum[q], _mm256_mul_pd (signs[f][q], other));
+        }
+        // Turned so that each sample's four sums sit together.
+        const __m256d t0 = _mm256_unpacklo_pd (sum[0], sum[1]), t1 = _mm256_unpackhi_pd (sum[0], sum[1]);
+        const __m256d t2 = _mm256_unpacklo_pd (sum[2], sum[3]), t3 = _mm256_unpackhi_pd (sum[2], sum[3]);
+        double* to = out + 4 * j;
+        _mm256_storeu_pd (to, _mm256_permute2f128_pd (t0, t2, 0x20));
+        _mm256_storeu_pd (to + 4, _mm256_permute2f128_pd (t1, t3, 0x20));
+        _mm256_storeu_pd (to + 8, _mm256_permute2f128_pd (t0, t2, 0x31));
+        _mm256_storeu_pd (to + 12, _mm256_permute2f128_pd (t1, t3, 0x31));
+    }
+    return whole;
+}
+
+int addShares (const float* in, int n, double zoneWeight, double roomWeight, bool zoneStarted, bool roomStarted, double* zone,
+               double* room) noexcept
+{
+    const __m256d zw = _mm256_set1_pd (zoneWeight), rw = _mm256_set1_pd (roomWeight);
+    const __m256d zero = _mm256_setzero_pd();
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d x = widen (_mm_loadu_ps (in + j));
+        const __m256d zoneBefore = zoneStarted ? _mm256_loadu_pd (zone + j) : zero;
+        const __m256d roomBefore = roomStarted ? _mm256_loadu_pd (room + j) : zero;
+        _mm256_storeu_pd (zone + j, _mm256_add_pd (zoneBefore, _mm256_mul_pd (zw, x)));
+        _mm256_storeu_pd (room + j, _mm256_add_pd (roomBefore, _mm256_mul_pd (rw, x)));
+    }
+    return whole;
+}
+
+int blendShares (const float* in, const double* heard, const double* shareAt, double share, int n, float* out) noexcept
+{
+    const __m256d settled = _mm256_set1_pd (share);
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d x = widen (_mm_loadu_ps (in + j));
+        const __m256d s = shareAt != nullptr ? _mm256_loadu_pd (shareAt + j) : settled;
+        _mm_storeu_ps (out + j, _mm256_cvtpd_ps (_mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (heard + j), x), s))));
+    }
+    return whole;
+}
+
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept
 {
     const float* buffer = line.buffer;
@@ -590,6 +650,9 @@ void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
 void runNetwork (NetworkSpan&, int) noexcept {}
 void readMovingDelay (const MovingDelay&, const double*, int, double*) noexcept {}
 void diffuseStretch (DiffuserStretch&, int) noexcept {}
+int patternSums (const PatternSums&, int, double*) noexcept { return 0; }
+int addShares (const float*, int, double, double, bool, bool, double*, double*) noexcept { return 0; }
+int blendShares (const float*, const double*, const double*, double, int, float*) noexcept { return 0; }
 void stepGlides (GlideSet&, int, double* const*) noexcept {}
 
 #endif

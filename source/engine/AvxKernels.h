@@ -74,6 +74,30 @@ struct DiffuserStretch
 };
 void diffuseStretch (DiffuserStretch& stretch, int n) noexcept;
 
+// The four sums of a late network's inputs while the room spreads, four samples at a time: for
+// sample j, own = ownShare * input[j] (ownShareAt[j] with it), then sum q = own plus, zone by
+// zone in order, signs[f][q] * others[f][j]; out[4j + q] receives sum q. Returns how many
+// samples from the start it did (a multiple of four); the rest is left.
+struct PatternSums
+{
+    const float* input;
+    const double* ownShareAt;   // per sample while the shares glide, else null
+    double ownShare;
+    const double* others[3];    // the other zones' scaled inputs
+    double signs[3][4];
+    int count;                  // other zones
+};
+int patternSums (const PatternSums& feed, int n, double* out) noexcept;
+
+// The reflections' shares of the room while it spreads, four samples at a time: zone[j] and
+// room[j] gain zoneWeight * in[j] and roomWeight * in[j], or start from zero with them. Returns
+// how many samples from the start it did (a multiple of four).
+int addShares (const float* in, int n, double zoneWeight, double roomWeight, bool zoneStarted, bool roomStarted, double* zone,
+               double* room) noexcept;
+// out[j] = in[j] + (heard[j] - in[j]) * share (shareAt[j] where given), as a float; returns
+// how many samples from the start it did (a multiple of four).
+int blendShares (const float* in, const double* heard, const double* shareAt, double share, int n, float* out) noexcept;
+
 // Eight lines' damping, up to six output rows, the Hadamard matrix and the writes, sample by
 // sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
 // and the gains of each sample from feedbackAt.

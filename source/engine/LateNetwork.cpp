@@ -258,9 +258,25 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
         ++feeding;
     }
 
-    // Two samples at a time, a pair per sum, then turned so that each sample's four sums sit together.
+    // Four samples at a time where the processor has AVX2, else two, a register per sum, then
+    // turned so that each sample's four sums sit together.
     const double* ownShareAt = feed.ownShareAt != nullptr ? feed.ownShareAt + from : nullptr;
     int j = 0;
+    if (avx::enabled())
+    {
+        avx::PatternSums wide {};
+        wide.input = input;
+        wide.ownShareAt = ownShareAt;
+        wide.ownShare = feed.ownShare;
+        wide.count = feeding;
+        for (int f = 0; f < feeding; ++f)
+        {
+            wide.others[f] = otherInputAt[f];
+            for (int q = 0; q < 4; ++q)
+                wide.signs[f][q] = patternSigns[f][q].lane0();
+        }
+        j = avx::patternSums (wide, n, &patternSums[0][0]);
+    }
     for (; j + 1 < n; j += 2)
     {
         const DoublePair share = ownShareAt != nullptr ? DoublePair::load (ownShareAt + j) : DoublePair (feed.ownShare);

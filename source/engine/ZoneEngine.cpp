@@ -550,7 +550,8 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
 {
     // Channel by channel through the chunk, so that every loop runs along contiguous samples:
     // first the room's and the zones' shares of every sample (each sum starting from zero with
-    // its first channel), then each zone's and the room's together, then each channel's blend.
+    // its first channel), then each zone's and the room's together, then each channel's blend; four
+    // samples at a time where the processor has AVX2.
     double* room = roomShareAt.data();
     const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
     bool zoneStarted[numZones] = {};
@@ -561,20 +562,21 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
         double* zone = zoneShareAt[z].data();
         const float* in = input[m];
+        const int done = avx::enabled() ? avx::addShares (in, n, zoneWeight, roomWeight, zoneStarted[z], k > 0, zone, room) : 0;
         if (k > 0 && zoneStarted[z])
-            for (int j = 0; j < n; ++j)
+            for (int j = done; j < n; ++j)
             {
                 zone[j] += zoneWeight * in[j];
                 room[j] += roomWeight * in[j];
             }
         else if (k > 0)
-            for (int j = 0; j < n; ++j)
+            for (int j = done; j < n; ++j)
             {
                 zone[j] = 0.0 + zoneWeight * in[j];
                 room[j] += roomWeight * in[j];
             }
         else
-            for (int j = 0; j < n; ++j)
+            for (int j = done; j < n; ++j)
             {
                 zone[j] = 0.0 + zoneWeight * in[j];
                 room[j] = 0.0 + roomWeight * in[j];
@@ -596,11 +598,12 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double* heard = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data(); // zone and room
         const float* in = input[m];
         float* out = spreadInputBuffers[static_cast<size_t> (m)].data();
+        const int done = avx::enabled() ? avx::blendShares (in, heard, shareAt, earlyInputShare, n, out) : 0;
         if (shareAt != nullptr)
-            for (int j = 0; j < n; ++j)
+            for (int j = done; j < n; ++j)
                 out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * shareAt[j]);
         else
-            for (int j = 0; j < n; ++j)
+            for (int j = done; j < n; ++j)
                 out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * earlyInputShare);
     }
 }

@@ -512,7 +512,8 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
             else
                 diffuseStretchInPairs<false> (stretch, count);
             for (int k = 0; k < numLines; ++k)
-                lines[idx (k)].diffuser.keepWrapGuard (writeAt[k], count);
+                if (writeAt[k] == 0) // the guard mirrors the first sample only
+                    lines[idx (k)].diffuser.keepWrapGuard (0, count);
             first += count;
         }
     }

@@ -349,10 +349,10 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 
         // The writes, the input added with each line's sign; tiny values are not stored.
         const int at = (span.writeStart + j) & span.mask;
-        const __m256d x = fedPerLine ? _mm256_setzero_pd() : _mm256_set1_pd (static_cast<double> (span.input[j]));
+        const __m256d x = fedPerLine ? _mm256_loadu_pd (span.patternSums + 4 * j) : _mm256_set1_pd (static_cast<double> (span.input[j]));
         for (int h = 0; h < 2; ++h)
         {
-            const __m256d in = fedPerLine ? _mm256_loadu_pd (span.lineInputs + 8 * j + 4 * h) : _mm256_mul_pd (sign[h], x);
+            const __m256d in = _mm256_mul_pd (sign[h], x);
             const __m128 f = _mm256_cvtpd_ps (_mm256_add_pd (in, mixed[h]));
             const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
             _mm_store_ss (span.buffers[4 * h] + at, kept);
@@ -369,10 +369,141 @@ void runNetwork (NetworkSpan& span, int n) noexcept
 void runNetwork (NetworkSpan& span, int n) noexcept
 {
     const bool gliding = span.dampingAt != nullptr;
-    if (span.lineInputs != nullptr)
+    if (span.patternSums != nullptr)
         gliding ? runNetwork<true, true> (span, n) : runNetwork<false, true> (span, n);
     else
         gliding ? runNetwork<true, false> (span, n) : runNetwork<false, false> (span, n);
+}
+
+namespace
+{
+template <bool moving>
+void diffuse (DiffuserStretch& s, int n) noexcept
+{
+    const __m128 memoryFloor = _mm_set1_ps (s.memoryFloor), floatSignBit = _mm_set1_ps (-0.0f);
+    const __m256d one = _mm256_set1_pd (1.0), fullCoefficient = _mm256_set1_pd (s.fullCoefficient), fullSwing = _mm256_set1_pd (s.fullSwing);
+    __m256d ahead[2] = { _mm256_loadu_pd (s.ahead), _mm256_loadu_pd (s.ahead + 4) };
+    __m256d sine[2] = { _mm256_loadu_pd (s.sine), _mm256_loadu_pd (s.sine + 4) };
+    const __m256d slope[2] = { _mm256_loadu_pd (s.slope), _mm256_loadu_pd (s.slope + 4) };
+    const __m128i mask[2] = { _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask)),
+                              _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s.mask + 4)) };
+    __m256d g = _mm256_set1_pd (s.coefficient), swing = _mm256_set1_pd (s.swing);
+    // Local copies, which no store to the memories can change: the loop keeps them at hand.
+    const float* memories[8];
+    float* writes[8];
+    for (int k = 0; k < 8; ++k)
+    {
+        memories[k] = s.memory[k];
+        writes[k] = s.written[k];
+    }
+    double* const reads = s.reads;
+    const double* const amountAt = s.amountAt;
+    for (int j = 0; j < n; ++j)
+    {
+        if constexpr (moving)
+        {
+            const __m256d amount = _mm256_set1_pd (amountAt[j]);
+            g = _mm256_mul_pd (amount, fullCoefficient);
+            swing = _mm256_mul_pd (fullSwing, amount);
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            const __m256d position = _mm256_sub_pd (ahead[h], _mm256_mul_pd (sine[h], swing));
+            sine[h] = _mm256_add_pd (sine[h], slope[h]);
+            ahead[h] = _mm256_add_pd (ahead[h], one);
+            const __m128i whole = _mm256_cvttpd_epi32 (position);
+            alignas (16) uint32_t at[4]; // masked, so never negative
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (whole, mask[h]));
+            const float* const* memory = memories + 4 * h;
+            const __m128 x0 = loadTwo (memory[0] + at[0]), x1 = loadTwo (memory[1] + at[1]);
+            const __m128 x2 = loadTwo (memory[2] + at[2]), x3 = loadTwo (memory[3] + at[3]);
+            const __m128 low = _mm_unpacklo_ps (x0, x1), high = _mm_unpacklo_ps (x2, x3);
+            const __m256d a = widen (_mm_movelh_ps (low, high)), b = widen (_mm_movehl_ps (high, low));
+            const __m256d delayed = _mm256_add_pd (a, _mm256_mul_pd (_mm256_sub_pd (b, a), _mm256_sub_pd (position, _mm256_cvtepi32_pd (whole))));
+
+            double* read = reads + 8 * j + 4 * h;
+            const __m256d w = _mm256_add_pd (_mm256_loadu_pd (read), _mm256_mul_pd (g, delayed));
+            _mm256_storeu_pd (read, _mm256_sub_pd (delayed, _mm256_mul_pd (g, w)));
+            const __m128 f = _mm256_cvtpd_ps (w);
+            const __m128 kept = _mm_andnot_ps (_mm_cmplt_ps (_mm_andnot_ps (floatSignBit, f), memoryFloor), f);
+            float* const* written = writes + 4 * h;
+            _mm_store_ss (written[0] + j, kept);
+            _mm_store_ss (written[1] + j, _mm_shuffle_ps (kept, kept, 1));
+            _mm_store_ss (written[2] + j, _mm_shuffle_ps (kept, kept, 2));
+            _mm_store_ss (written[3] + j, _mm_shuffle_ps (kept, kept, 3));
+        }
+    }
+    _mm256_storeu_pd (s.sine, sine[0]);
+    _mm256_storeu_pd (s.sine + 4, sine[1]);
+}
+} // namespace
+
+void diffuseStretch (DiffuserStretch& stretch, int n) noexcept
+{
+    if (stretch.amountAt != nullptr)
+        diffuse<true> (stretch, n);
+    else
+        diffuse<false> (stretch, n);
+}
+
+int patternSums (const PatternSums& feed, int n, double* out) noexcept
+{
+    __m256d signs[3][4];
+    for (int f = 0; f < feed.count; ++f)
+        for (int q = 0; q < 4; ++q)
+            signs[f][q] = _mm256_set1_pd (feed.signs[f][q]);
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d share = feed.ownShareAt != nullptr ? _mm256_loadu_pd (feed.ownShareAt + j) : _mm256_set1_pd (feed.ownShare);
+        const __m256d own = _mm256_mul_pd (share, widen (_mm_loadu_ps (feed.input + j)));
+        __m256d sum[4] = { own, own, own, own };
+        for (int f = 0; f < feed.count; ++f)
+        {
+            const __m256d other = _mm256_loadu_pd (feed.others[f] + j);
+            for (int q = 0; q < 4; ++q)
+                sum[q] = _mm256_add_pd (sum[q], _mm256_mul_pd (signs[f][q], other));
+        }
+        // Turned so that each sample's four sums sit together.
+        const __m256d t0 = _mm256_unpacklo_pd (sum[0], sum[1]), t1 = _mm256_unpackhi_pd (sum[0], sum[1]);
+        const __m256d t2 = _mm256_unpacklo_pd (sum[2], sum[3]), t3 = _mm256_unpackhi_pd (sum[2], sum[3]);
+        double* to = out + 4 * j;
+        _mm256_storeu_pd (to, _mm256_permute2f128_pd (t0, t2, 0x20));
+        _mm256_storeu_pd (to + 4, _mm256_permute2f128_pd (t1, t3, 0x20));
+        _mm256_storeu_pd (to + 8, _mm256_permute2f128_pd (t0, t2, 0x31));
+        _mm256_storeu_pd (to + 12, _mm256_permute2f128_pd (t1, t3, 0x31));
+    }
+    return whole;
+}
+
+int addShares (const float* in, int n, double zoneWeight, double roomWeight, bool zoneStarted, bool roomStarted, double* zone,
+               double* room) noexcept
+{
+    const __m256d zw = _mm256_set1_pd (zoneWeight), rw = _mm256_set1_pd (roomWeight);
+    const __m256d zero = _mm256_setzero_pd();
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d x = widen (_mm_loadu_ps (in + j));
+        const __m256d zoneBefore = zoneStarted ? _mm256_loadu_pd (zone + j) : zero;
+        const __m256d roomBefore = roomStarted ? _mm256_loadu_pd (room + j) : zero;
+        _mm256_storeu_pd (zone + j, _mm256_add_pd (zoneBefore, _mm256_mul_pd (zw, x)));
+        _mm256_storeu_pd (room + j, _mm256_add_pd (roomBefore, _mm256_mul_pd (rw, x)));
+    }
+    return whole;
+}
+
+int blendShares (const float* in, const double* heard, const double* shareAt, double share, int n, float* out) noexcept
+{
+    const __m256d settled = _mm256_set1_pd (share);
+    const int whole = n - n % 4;
+    for (int j = 0; j < whole; j += 4)
+    {
+        const __m256d x = widen (_mm_loadu_ps (in + j));
+        const __m256d s = shareAt != nullptr ? _mm256_loadu_pd (shareAt + j) : settled;
+        _mm_storeu_ps (out + j, _mm256_cvtpd_ps (_mm256_add_pd (x, _mm256_mul_pd (_mm256_sub_pd (_mm256_loadu_pd (heard + j), x), s))));
+    }
+    return whole;
 }
 
 void readMovingDelay (const MovingDelay& line, const double* delays, int n, double* out) noexcept
@@ -518,6 +649,10 @@ int glidingTaps (const GlidingTaps&, const double*, const double*, int, float*) 
 void readModulatedLines (ModulatedLines&, int, double*, int) noexcept {}
 void runNetwork (NetworkSpan&, int) noexcept {}
 void readMovingDelay (const MovingDelay&, const double*, int, double*) noexcept {}
+void diffuseStretch (DiffuserStretch&, int) noexcept {}
+int patternSums (const PatternSums&, int, double*) noexcept { return 0; }
+int addShares (const float*, int, double, double, bool, bool, double*, double*) noexcept { return 0; }
+int blendShares (const float*, const double*, const double*, double, int, float*) noexcept { return 0; }
 void stepGlides (GlideSet&, int, double* const*) noexcept {}
 
 #endif

@@ -52,6 +52,52 @@ struct ModulatedLines
 };
 void readModulatedLines (ModulatedLines& lines, int n, double* out, int outStride) noexcept;
 
+// Eight allpasses, one per late line, each read at a swinging delay between two neighbours, for a
+// stretch of samples in which no read reaches a sample the stretch writes and no line's writes
+// wrap. For sample j and line k: position = (ahead[k] + j) - sine[k] * swing (sine[k] then steps
+// by slope[k]), delayed = a + (b - a) * (position - floor), w = reads[8j + k] + g * delayed,
+// written[k][j] = w as a float (0 below memoryFloor), reads[8j + k] = delayed - g * w. The
+// coefficient g and the swing are settled, or, with amountAt, amountAt[j] times fullCoefficient
+// and fullSwing.
+struct DiffuserStretch
+{
+    const float* memory[8];     // the rings, each with a wrap guard of at least one sample
+    float* written[8];          // where each line writes the stretch's first sample
+    int mask[8];
+    double ahead[8];            // each line's read position at the first sample, before the swing
+    double sine[8], slope[8];   // the swing's sine at the first sample and its step; handed back advanced
+    double coefficient, swing;
+    const double* amountAt;     // per sample while the amount glides, else null
+    double fullCoefficient, fullSwing;
+    double* reads;              // per sample the eight lines' reads, replaced by the allpasses' outputs
+    float memoryFloor;
+};
+void diffuseStretch (DiffuserStretch& stretch, int n) noexcept;
+
+// The four sums of a late network's inputs while the room spreads, four samples at a time: for
+// sample j, own = ownShare * input[j] (ownShareAt[j] with it), then sum q = own plus, zone by
+// zone in order, signs[f][q] * others[f][j]; out[4j + q] receives sum q. Returns how many
+// samples from the start it did (a multiple of four); the rest is left.
+struct PatternSums
+{
+    const float* input;
+    const double* ownShareAt;   // per sample while the shares glide, else null
+    double ownShare;
+    const double* others[3];    // the other zones' scaled inputs
+    double signs[3][4];
+    int count;                  // other zones
+};
+int patternSums (const PatternSums& feed, int n, double* out) noexcept;
+
+// The reflections' shares of the room while it spreads, four samples at a time: zone[j] and
+// room[j] gain zoneWeight * in[j] and roomWeight * in[j], or start from zero with them. Returns
+// how many samples from the start it did (a multiple of four).
+int addShares (const float* in, int n, double zoneWeight, double roomWeight, bool zoneStarted, bool roomStarted, double* zone,
+               double* room) noexcept;
+// out[j] = in[j] + (heard[j] - in[j]) * share (shareAt[j] where given), as a float; returns
+// how many samples from the start it did (a multiple of four).
+int blendShares (const float* in, const double* heard, const double* shareAt, double share, int n, float* out) noexcept;
+
 // Eight lines' damping, up to six output rows, the Hadamard matrix and the writes, sample by
 // sample: at settled gains and damping, or, with dampingAt, with the damping of each sample
 // and the gains of each sample from feedbackAt.
@@ -70,9 +116,9 @@ struct NetworkSpan
     // as (sum of taps * line) + (sum of tapSteps * line) * share. Null while they stand.
     const double* tapShareAt;
     double tapSteps[2][8][4];
-    // Per sample, the eight lines' inputs, each with its sign, in place of input and sign. Null
-    // while every line takes the one input.
-    const double* lineInputs;
+    // Per sample, four sums in place of input: line k takes sign[k] times sum k % 4. Null while
+    // every line takes the one input.
+    const double* patternSums;
     float* outputs[6];          // rows 0 to count - 1, per sample
     int count;
     double damping, stateFloor, outputGain;

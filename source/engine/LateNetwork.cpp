@@ -77,7 +77,12 @@ void ZoneLateNetwork::prepare (double newSampleRate, int newZoneIndex)
     }
     diffuserSwing = fullDiffuserSwingSeconds * sampleRate;
     for (auto& line : lines)
-        line.diffuser.prepare (line.diffuserDelay + static_cast<int> (std::ceil (diffuserSwing)) + maxSpan + 4);
+        line.diffuser.prepare (line.diffuserDelay + static_cast<int> (std::ceil (diffuserSwing)) + maxSpan + 4, 1);
+    // No read of the allpasses reaches a sample written less than this many samples before it.
+    int shortestDiffuser = lines[0].diffuserDelay;
+    for (const auto& line : lines)
+        shortestDiffuser = std::min (shortestDiffuser, line.diffuserDelay);
+    diffuserStretch = std::max (1, static_cast<int> (std::floor (shortestDiffuser - diffuserSwing)) - 2);
     diffusionGlide.jumpTo (0.0);
     diffusing = false;
     roomFadeSamples = std::max (1, static_cast<int> (std::lround (roomFadeSeconds * sampleRate)));
@@ -222,18 +227,10 @@ void ZoneLateNetwork::setHeardTaps (double share) noexcept
 void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept
 {
     // The other zones' patterns repeat every four lines (line k takes pattern sign k & 3), so a
-    // sample's inputs take four sums, each given every line's own sign. Worked out a sum at a
-    // time along the span's samples.
-    double sums[4][maxSpan];
-    double other[maxSpan];
-    for (int j = 0; j < n; ++j)
-    {
-        const int at = from + j;
-        sums[0][j] = (feed.ownShareAt != nullptr ? feed.ownShareAt[at] : feed.ownShare) * static_cast<double> (input[j]);
-    }
-    for (int q = 1; q < 4; ++q)
-        std::copy (sums[0], sums[0] + n, sums[q]);
-
+    // sample's inputs take four sums, each given every line's own sign by the network. First
+    // each other zone's scaled input along the span, then the sums.
+    DoublePair patternSigns[numZones - 1][4]; // each feeding zone's sign for each sum, in both lanes
+    int feeding = 0;
     for (int f = 0; f < otherCount; ++f)
     {
         const auto* ring = feed.zoneHistory[otherZones[f]];
@@ -241,24 +238,74 @@ void ZoneLateNetwork::feedLines (const float* input, const RoomFeed& feed, int f
             continue;
         const float* history = ring->data();
         const int mask = ring->getMask();
-        const int first = feed.historyStart + from - otherDelays[f];
-        for (int j = 0; j < n; ++j)
-            other[j] = (feed.otherShareAt != nullptr ? feed.otherShareAt[from + j] : feed.otherShare)
-                       * static_cast<double> (history[(first + j) & mask]);
+        double* other = otherInputAt[feeding];
+        // The span's history in at most two straight runs: up to the ring's end, then from its start.
+        const int first = (feed.historyStart + from - otherDelays[f]) & mask;
+        const int before = std::min (n, mask + 1 - first);
+        const double* shareAt = feed.otherShareAt != nullptr ? feed.otherShareAt + from : nullptr;
+        auto scale = [&] (int begin, int end, const float* run) noexcept { // run[0] is sample begin's
+            if (shareAt != nullptr)
+                for (int j = begin; j < end; ++j)
+                    other[j] = shareAt[j] * static_cast<double> (run[j - begin]);
+            else
+                for (int j = begin; j < end; ++j)
+                    other[j] = feed.otherShare * static_cast<double> (run[j - begin]);
+        };
+        scale (0, before, history + first);
+        scale (before, n, history);
         for (int q = 0; q < 4; ++q)
-        {
-            const double sign = otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign); // the pattern's own
-            for (int j = 0; j < n; ++j)
-                sums[q][j] += sign * other[j];
-        }
+            patternSigns[feeding][q] = DoublePair (otherSigns[f][q] * static_cast<double> (lines[idx (q)].inputSign)); // the pattern's own
+        ++feeding;
     }
 
-    double sign[numLines];
-    for (int k = 0; k < numLines; ++k)
-        sign[k] = lines[idx (k)].inputSign;
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < numLines; ++k)
-            lineInputAt[j][k] = sign[k] * sums[k & 3][j];
+    // Four samples at a time where the processor has AVX2, else two, a register per sum, then
+    // turned so that each sample's four sums sit together.
+    const double* ownShareAt = feed.ownShareAt != nullptr ? feed.ownShareAt + from : nullptr;
+    int j = 0;
+    if (avx::enabled())
+    {
+        avx::PatternSums wide {};
+        wide.input = input;
+        wide.ownShareAt = ownShareAt;
+        wide.ownShare = feed.ownShare;
+        wide.count = feeding;
+        for (int f = 0; f < feeding; ++f)
+        {
+            wide.others[f] = otherInputAt[f];
+            for (int q = 0; q < 4; ++q)
+                wide.signs[f][q] = patternSigns[f][q].lane0();
+        }
+        j = avx::patternSums (wide, n, &patternSums[0][0]);
+    }
+    for (; j + 1 < n; j += 2)
+    {
+        const DoublePair share = ownShareAt != nullptr ? DoublePair::load (ownShareAt + j) : DoublePair (feed.ownShare);
+        const DoublePair own = share * DoublePair::fromFloats (input + j);
+        DoublePair sum0 = own, sum1 = own, sum2 = own, sum3 = own;
+        for (int f = 0; f < feeding; ++f)
+        {
+            const DoublePair other = DoublePair::load (otherInputAt[f] + j);
+            sum0 = sum0 + patternSigns[f][0] * other;
+            sum1 = sum1 + patternSigns[f][1] * other;
+            sum2 = sum2 + patternSigns[f][2] * other;
+            sum3 = sum3 + patternSigns[f][3] * other;
+        }
+        DoublePair::lows (sum0, sum1).store (patternSums[j]);
+        DoublePair::lows (sum2, sum3).store (patternSums[j] + 2);
+        DoublePair::highs (sum0, sum1).store (patternSums[j + 1]);
+        DoublePair::highs (sum2, sum3).store (patternSums[j + 1] + 2);
+    }
+    for (; j < n; ++j)
+    {
+        const double own = (ownShareAt != nullptr ? ownShareAt[j] : feed.ownShare) * static_cast<double> (input[j]);
+        for (int q = 0; q < 4; ++q)
+        {
+            double sum = own;
+            for (int f = 0; f < feeding; ++f)
+                sum += patternSigns[f][q].lane0() * otherInputAt[f][j];
+            patternSums[j][q] = sum;
+        }
+    }
 }
 
 double ZoneLateNetwork::feedbackGainFor (double length, double decay, double diffusion) const noexcept
@@ -331,9 +378,62 @@ void ZoneLateNetwork::primeDiffusers() noexcept
             const int start = memory.getWritePosition() - line.diffuserDelay + ahead;
             for (int j = 0; j < n && ahead + j < line.diffuserDelay; ++j)
                 memory.data()[(start + j) & memory.getMask()] = static_cast<float> (reads[numLines * j + k]);
+            memory.keepWrapGuard (0, 1);
         }
     }
 }
+
+namespace
+{
+// avx::diffuseStretch two lines at a time, with the same operations lane by lane.
+template <bool moving>
+void diffuseStretchInPairs (avx::DiffuserStretch& s, int n) noexcept
+{
+    constexpr int pairs = ZoneLateNetwork::numLines / 2;
+    const DoublePair one (1.0), fullCoefficient (s.fullCoefficient), fullSwing (s.fullSwing);
+    DoublePair ahead[pairs], sine[pairs], slope[pairs];
+    for (int q = 0; q < pairs; ++q)
+    {
+        ahead[q] = DoublePair::load (s.ahead + 2 * q);
+        sine[q] = DoublePair::load (s.sine + 2 * q);
+        slope[q] = DoublePair::load (s.slope + 2 * q);
+    }
+    DoublePair g (s.coefficient), swing (s.swing);
+    for (int j = 0; j < n; ++j)
+    {
+        if constexpr (moving)
+        {
+            const DoublePair amount (s.amountAt[j]);
+            g = amount * fullCoefficient;
+            swing = fullSwing * amount;
+        }
+        for (int q = 0; q < pairs; ++q)
+        {
+            const int k0 = 2 * q, k1 = 2 * q + 1;
+            const DoublePair position = ahead[q] - sine[q] * swing;
+            sine[q] = sine[q] + slope[q];
+            ahead[q] = ahead[q] + one;
+            const IntPair whole = position.truncate();
+            uint32_t at0, at1;
+            whole.nonNegativeLanes (at0, at1);
+            DoublePair a, b;
+            DoublePair::loadNeighbours (s.memory[k0] + (at0 & static_cast<uint32_t> (s.mask[k0])),
+                                        s.memory[k1] + (at1 & static_cast<uint32_t> (s.mask[k1])), a, b);
+            const DoublePair delayed = a + (b - a) * (position - DoublePair::fromInts (whole));
+
+            double* read = s.reads + ZoneLateNetwork::numLines * j + 2 * q;
+            const DoublePair w = DoublePair::load (read) + g * delayed;
+            (delayed - g * w).store (read);
+            w.storeFloatsFlushed (s.memoryFloor, s.written[k0] + j, s.written[k1] + j);
+        }
+    }
+    for (int q = 0; q < pairs; ++q)
+    {
+        s.sine[2 * q] = sine[q].lane0();
+        s.sine[2 * q + 1] = sine[q].lane1();
+    }
+}
+} // namespace
 
 void ZoneLateNetwork::diffuseReads (int n) noexcept
 {
@@ -350,51 +450,71 @@ void ZoneLateNetwork::diffuseReads (int n) noexcept
         return a + (b - a) * (p - i);
     };
 
-    float* memory[numLines];
-    int mask[numLines], start[numLines];
-    double ahead[numLines], sine[numLines], slope[numLines];
+    avx::DiffuserStretch stretch {};
+    int start[numLines];
+    double ahead[numLines];
     for (int k = 0; k < numLines; ++k)
     {
         auto& line = lines[idx (k)];
-        memory[k] = line.diffuser.data();
-        mask[k] = line.diffuser.getMask();
+        stretch.memory[k] = line.diffuser.data();
+        stretch.mask[k] = line.diffuser.getMask();
         start[k] = line.diffuser.getWritePosition();
         // Positions are counted a whole ring ahead, so they stay positive and truncate as floor.
         ahead[k] = static_cast<double> (start[k] + line.diffuser.size()) - static_cast<double> (line.diffuserDelay);
     }
+    stretch.coefficient = settled * fullDiffusionCoefficient;
+    stretch.swing = diffuserSwing * settled;
+    stretch.fullCoefficient = fullDiffusionCoefficient;
+    stretch.fullSwing = diffuserSwing;
+    stretch.memoryFloor = delayMemoryFloor;
+    const bool wide = avx::enabled();
 
     // The eight lines side by side, sample by sample, so that their chains of steps overlap. The
     // swing's sine runs in straight lines between its values every swingKnotSpacing samples: a
     // swing of a few turns a second bends so little over such a stretch that the line stays
-    // within a thousandth of a sample of it.
+    // within a thousandth of a sample of it. Within a stretch no read reaches a sample that the
+    // stretch writes (it is at most diffuserStretch long) and no line's writes wrap, so each
+    // line writes straight on and the wrap guards are brought up to date after it.
     double* reads = reinterpret_cast<double*> (&lineReads[0][0]);
+    double knotSine[numLines];
+    for (int k = 0; k < numLines; ++k)
+        knotSine[k] = sineAt (lines[idx (k)].diffuserPhase);
     for (int from = 0; from < n; from += swingKnotSpacing)
     {
         const int length = std::min (swingKnotSpacing, n - from);
         for (int k = 0; k < numLines; ++k)
         {
             const auto& line = lines[idx (k)];
-            sine[k] = sineAt (line.diffuserPhase + line.diffuserRate * from);
-            slope[k] = (sineAt (line.diffuserPhase + line.diffuserRate * (from + length)) - sine[k]) / length;
+            stretch.sine[k] = knotSine[k];
+            knotSine[k] = sineAt (line.diffuserPhase + line.diffuserRate * (from + length)); // the next knot's start
+            stretch.slope[k] = (knotSine[k] - stretch.sine[k]) / length;
         }
-        for (int j = from; j < from + length; ++j)
+        for (int first = from; first < from + length;)
         {
-            const double amount = moving ? diffusionAt[j] : settled;
-            const double g = amount * fullDiffusionCoefficient, swing = diffuserSwing * amount;
-            double* read = reads + numLines * j;
+            int count = std::min (from + length - first, diffuserStretch);
+            int writeAt[numLines];
             for (int k = 0; k < numLines; ++k)
             {
-                // The allpass's delay swings around its middle, read between two neighbours.
-                const double position = ahead[k] + j - sine[k] * swing;
-                sine[k] += slope[k];
-                const int at = static_cast<int> (position);
-                const double a = memory[k][at & mask[k]], b = memory[k][(at + 1) & mask[k]];
-                const double delayed = a + (b - a) * (position - at);
-
-                const double w = read[k] + g * delayed;
-                memory[k][(start[k] + j) & mask[k]] = flushTiny (static_cast<float> (w), delayMemoryFloor);
-                read[k] = delayed - g * w;
+                writeAt[k] = (start[k] + first) & stretch.mask[k];
+                count = std::min (count, stretch.mask[k] + 1 - writeAt[k]);
             }
+            for (int k = 0; k < numLines; ++k)
+            {
+                stretch.written[k] = lines[idx (k)].diffuser.data() + writeAt[k];
+                stretch.ahead[k] = ahead[k] + first;
+            }
+            stretch.amountAt = moving ? diffusionAt + first : nullptr;
+            stretch.reads = reads + numLines * first;
+            if (wide)
+                avx::diffuseStretch (stretch, count);
+            else if (moving)
+                diffuseStretchInPairs<true> (stretch, count);
+            else
+                diffuseStretchInPairs<false> (stretch, count);
+            for (int k = 0; k < numLines; ++k)
+                if (writeAt[k] == 0) // the guard mirrors the first sample only
+                    lines[idx (k)].diffuser.keepWrapGuard (0, count);
+            first += count;
         }
     }
 
@@ -506,7 +626,7 @@ void ZoneLateNetwork::process (const float* input, int numSamples, float* const*
         if (spreads)
         {
             feedLines (input + offset, *feed, feedOffset + offset, n);
-            spanFeed.lineInputs = &lineInputAt[0][0];
+            spanFeed.patternSums = &patternSums[0][0];
             if (feed->tapShareAt != nullptr)
                 spanFeed.tapShareAt = feed->tapShareAt + feedOffset + offset;
         }
@@ -657,11 +777,12 @@ void ZoneLateNetwork::processSpan (const float* input, int n, float* const* outp
         hadamard8 (g);
 
         const int at = (start + j) & mask;
-        if (feed.lineInputs != nullptr)
+        if (feed.patternSums != nullptr)
         {
-            const double* in = feed.lineInputs + numLines * j;
+            // Lines 2q and 2q + 1 take sums 0 and 1 for even q, 2 and 3 for odd q.
+            const double* sums = feed.patternSums + 4 * j;
             for (int q = 0; q < numPairs; ++q)
-                (DoublePair (in[2 * q], in[2 * q + 1]) + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
+                (sign[q] * DoublePair::load (sums + 2 * (q & 1)) + g[q]).storeFloatsFlushed (delayMemoryFloor, buffers[2 * q] + at, buffers[2 * q + 1] + at);
         }
         else
         {
@@ -740,7 +861,7 @@ void ZoneLateNetwork::runNetworkWide (const float* input, int n, float* const* o
         wideTapsHeard = true;
     }
     span.tapShareAt = feed.tapShareAt;
-    span.lineInputs = feed.lineInputs;
+    span.patternSums = feed.patternSums;
     span.reads = reinterpret_cast<const double*> (&lineReads[0][0]);
     span.feedbackAt = reinterpret_cast<const double*> (&feedbackAt[0][0]);
     span.input = input;

@@ -134,7 +134,7 @@ private:
     // they move (null while every line takes the zone's input and the taps stand).
     struct SpanFeed
     {
-        const double* lineInputs = nullptr;
+        const double* patternSums = nullptr; // per sample four: line k takes its sign times sum k % 4
         const double* tapShareAt = nullptr;
     };
     template <bool gliding>
@@ -175,7 +175,7 @@ private:
         return decayRate / std::max (shortened, 0.5);
     }
     double feedbackGainFor (double length, double decay, double diffusion) const noexcept;
-    // Each line's input for the span's samples, from the feed, into lineInputAt.
+    // The four sums of the lines' inputs for the span's samples, from the feed, into patternSums.
     void feedLines (const float* input, const RoomFeed& feed, int from, int n) noexcept;
     // The taps heard at a settled tap share (the zone's own rows at 0).
     void setHeardTaps (double share) noexcept;
@@ -201,7 +201,8 @@ private:
     double spreadTaps[maxOutputs][numLines] = {};
     double heardTaps[maxOutputs][numLines] = {}; // at heardTapShare
     double heardTapShare = 0.0;
-    double lineInputAt[maxSpan][numLines] = {};
+    double patternSums[maxSpan][4] = {};
+    double otherInputAt[numZones - 1][maxSpan] = {}; // each other zone's scaled input, while feeding
     // The other zones that feed the network while the room spreads, each with its pattern of
     // signs across the lines (the line's own sign included).
     int otherZones[numZones - 1] = {};
@@ -222,6 +223,7 @@ private:
     // diffusion
     GlideRamp diffusionGlide; // the amount, 0 to 1: the allpasses' coefficient and swing follow it
     double diffuserSwing = 0.0; // samples each way at full diffusion
+    int diffuserStretch = 1;    // the most samples the allpasses run before their wrap guards are kept
     bool diffusing = false;   // the lines read through their allpasses
     double diffusionAt[maxSpan] = {};
 

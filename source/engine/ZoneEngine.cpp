@@ -549,12 +549,12 @@ bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noe
 void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
 {
     // Channel by channel through the chunk, so that every loop runs along contiguous samples:
-    // first the room's and the zones' shares of every sample, then each channel's blend.
+    // first the room's and the zones' shares of every sample (each sum starting from zero with
+    // its first channel), then each zone's and the room's together, then each channel's blend; four
+    // samples at a time where the processor has AVX2.
     double* room = roomShareAt.data();
-    std::fill (room, room + n, 0.0);
-    for (int z = 0; z < numZones; ++z)
-        std::fill (zoneShareAt[static_cast<size_t> (z)].begin(), zoneShareAt[static_cast<size_t> (z)].begin() + n, 0.0);
     const double roomWeight = activeCount > 0 ? roomShare / activeCount : 0.0;
+    bool zoneStarted[numZones] = {};
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
@@ -562,25 +562,49 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
         double* zone = zoneShareAt[z].data();
         const float* in = input[m];
-        for (int j = 0; j < n; ++j)
-        {
-            zone[j] += zoneWeight * in[j];
-            room[j] += roomWeight * in[j];
-        }
+        const int done = avx::enabled() ? avx::addShares (in, n, zoneWeight, roomWeight, zoneStarted[z], k > 0, zone, room) : 0;
+        if (k > 0 && zoneStarted[z])
+            for (int j = done; j < n; ++j)
+            {
+                zone[j] += zoneWeight * in[j];
+                room[j] += roomWeight * in[j];
+            }
+        else if (k > 0)
+            for (int j = done; j < n; ++j)
+            {
+                zone[j] = 0.0 + zoneWeight * in[j];
+                room[j] += roomWeight * in[j];
+            }
+        else
+            for (int j = done; j < n; ++j)
+            {
+                zone[j] = 0.0 + zoneWeight * in[j];
+                room[j] = 0.0 + roomWeight * in[j];
+            }
+        zoneStarted[z] = true;
+    }
+    for (int z = 0; z < numZones; ++z)
+    {
+        double* zone = zoneShareAt[static_cast<size_t> (z)].data();
+        if (zoneStarted[z])
+            for (int j = 0; j < n; ++j)
+                zone[j] += room[j];
     }
 
     const double* shareAt = earlyInputShare < 0.0 ? earlyInputShareAt.data() : nullptr;
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
-        const double* zone = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data();
+        const double* heard = zoneShareAt[static_cast<size_t> (channelZone[static_cast<size_t> (m)])].data(); // zone and room
         const float* in = input[m];
         float* out = spreadInputBuffers[static_cast<size_t> (m)].data();
-        for (int j = 0; j < n; ++j)
-        {
-            const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
-            out[j] = static_cast<float> (in[j] + (zone[j] + room[j] - in[j]) * share);
-        }
+        const int done = avx::enabled() ? avx::blendShares (in, heard, shareAt, earlyInputShare, n, out) : 0;
+        if (shareAt != nullptr)
+            for (int j = done; j < n; ++j)
+                out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * shareAt[j]);
+        else
+            for (int j = done; j < n; ++j)
+                out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * earlyInputShare);
     }
 }
 

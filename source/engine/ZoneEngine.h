@@ -118,7 +118,7 @@ private:
     std::array<std::vector<float>, maxEngineChannels> spreadInputBuffers; // the reflections' inputs while the room spreads
     std::vector<double> ownShareAt, otherShareAt, tapShareAt, earlyInputShareAt; // per sample while the spread moves
     std::vector<double> roomShareAt;                       // the reflections' room share per sample
-    std::array<std::vector<double>, numZones> zoneShareAt; // and each zone's
+    std::array<std::vector<double>, numZones> zoneShareAt; // and each zone's, then the two together
     roomspread::Balance spreadBalance;
     double balancedFor[3] = { -1.0, -1.0, -1.0 }; // spread and crossfeeds the balance was worked out for
     int presentZones = 0;

@@ -66,7 +66,11 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
     for (auto& buffer : spreadInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& history : zoneInputHistory)
-        history.prepare (maxBlockSize + static_cast<int> (std::ceil ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds * sampleRate)) + 2);
+        history.prepare (maxBlockSize
+                         + static_cast<int> (std::ceil (std::max ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds,
+                                                                  roomspread::roomEarlyLongestSeconds)
+                                                        * sampleRate))
+                         + 2);
     for (auto* perSample : { &ownShareAt, &otherShareAt, &tapShareAt, &earlyInputShareAt, &roomShareAt })
         perSample->assign (static_cast<size_t> (maxBlockSize), 0.0);
     for (auto& perSample : zoneShareAt)
@@ -145,6 +149,13 @@ void ZoneEngine::rebuildChannelMap()
     }
     for (int z = 0; z < numZones; ++z)
         lateNetworks[static_cast<size_t> (z)].prepareSpread (present, zoneChannelCount[static_cast<size_t> (z)]);
+    for (int c = 0; c < maxEngineChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        roomEarlyClusters[i] = c < numChannels && channelActive[i]
+                                   ? roomspread::roomEarlyClusterFor (c, channelZone[i], present, sampleRate)
+                                   : roomspread::RoomEarlyCluster {};
+    }
     spreadBalance = {};
     balancedFor[0] = balancedFor[1] = balancedFor[2] = -1.0;
 }
@@ -387,23 +398,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
 
     planGlides (io, n);
     RoomFeed feed;
-    double earlyInputShare = 0.0;
-    const bool spreads = planSpread (n, feed, earlyInputShare);
-    float* earlyInput[maxEngineChannels] = {};
-    for (int c = 0; c < processedChannels; ++c)
-        earlyInput[c] = reverbInput[c];
-    if (spreads)
-    {
-        spreadEarlyInputs (reverbInput, n, earlyInputShare);
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const int m = activeList[static_cast<size_t> (k)];
-            earlyInput[m] = spreadInputBuffers[static_cast<size_t> (m)].data();
-        }
-    }
-    earlyReflections.process (earlyInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
-
-    // Zone inputs (single precision), then the late networks, a zone at a time.
+    // Zone inputs (single precision) and their history, which the reflections read too while
+    // the room spreads.
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
@@ -433,6 +429,23 @@ void ZoneEngine::processChunk (float* const* io, int n)
             history.push (present ? zoneInputBuffers[zi][static_cast<size_t> (j)] : 0.0f);
         feed.zoneHistory[z] = &history;
     }
+    double earlyInputShare = 0.0;
+    const bool spreads = planSpread (n, feed, earlyInputShare);
+    float* earlyInput[maxEngineChannels] = {};
+    for (int c = 0; c < processedChannels; ++c)
+        earlyInput[c] = reverbInput[c];
+    if (spreads)
+    {
+        spreadEarlyInputs (reverbInput, n, earlyInputShare, feed);
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            earlyInput[m] = spreadInputBuffers[static_cast<size_t> (m)].data();
+        }
+    }
+    earlyReflections.process (earlyInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
+
+    // The late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
@@ -546,7 +559,7 @@ bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noe
     return true;
 }
 
-void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
+void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare, const RoomFeed& feed) noexcept
 {
     // Channel by channel through the chunk, so that every loop runs along contiguous samples:
     // first the room's and the zones' shares of every sample, then each channel's blend.
@@ -581,6 +594,45 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
             const double share = shareAt != nullptr ? shareAt[j] : earlyInputShare;
             out[j] = static_cast<float> (in[j] + (zone[j] + room[j] - in[j]) * share);
         }
+    }
+
+    // The other zones' inputs through each channel's cluster, at the spread's share: a sum of
+    // stretches of the zones' histories, each in at most two straight runs.
+    const double* spreadAt = feed.tapShareAt;
+    const double settledShare = feed.tapShare * roomspread::earlyOtherShare;
+    double* cluster = roomShareAt.data(); // free again
+    for (int k = 0; k < activeCount; ++k)
+    {
+        const int m = activeList[static_cast<size_t> (k)];
+        const auto i = static_cast<size_t> (m);
+        const auto& c = roomEarlyClusters[i];
+        if (c.zoneCount == 0)
+            continue;
+        std::fill (cluster, cluster + n, 0.0);
+        for (int f = 0; f < c.zoneCount; ++f)
+        {
+            const auto& ring = *feed.zoneHistory[c.zones[f]];
+            const float* history = ring.data();
+            const int mask = ring.getMask();
+            for (int t = 0; t < roomspread::roomEarlyTaps; ++t)
+            {
+                const double gain = c.gain[t] * c.zoneGain[f];
+                const int first = (feed.historyStart - c.delay[t]) & mask;
+                const int straight = std::min (n, mask + 1 - first);
+                const float* from = history + first;
+                for (int j = 0; j < straight; ++j)
+                    cluster[j] += gain * static_cast<double> (from[j]);
+                for (int j = straight; j < n; ++j)
+                    cluster[j] += gain * static_cast<double> (history[j - straight]);
+            }
+        }
+        float* out = spreadInputBuffers[i].data();
+        if (spreadAt != nullptr)
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<float> (out[j] + cluster[j] * (spreadAt[j] * roomspread::earlyOtherShare));
+        else
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<float> (out[j] + cluster[j] * settledShare);
     }
 }
 

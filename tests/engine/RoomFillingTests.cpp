@@ -110,7 +110,6 @@ struct SpreadCase
 {
     OutputLayout layout;
     int preset;
-    double earlyBound = 0.5; // the first 100 ms, pairs outside the source's zone
 };
 
 void PrintTo (const SpreadCase& c, std::ostream* os) { *os << layoutName (c.layout) << " " << presetName (c.preset); }
@@ -122,15 +121,15 @@ class SpreadFillsTheRoom : public ::testing::TestWithParam<SpreadCase>
 // An impulse into each speaker in turn, at the plug-in's own sound (Spread and Diffusion 100 %),
 // with every zone's Late Level alike:
 // - every pair of speakers' tails (from 100 ms) correlates at most 0.3, within 20 ms of lag;
-// - in the first 100 ms, pairs outside the source's zone at most 0.5. Not yet in Cathedral
-//   Space: its long pre-delays and large room leave no more than a zone network's first line in
-//   the window, and the zone's speakers play that one burst (up to 1.0), so only the tails and
-//   levels are checked there;
+// - in the first 100 ms, pairs outside the source's zone at most 0.5: the speakers' own
+//   reflections of the other zones carry them apart (in Cathedral Space, whose long pre-delays
+//   and large room leave no more than one late line's first pass in the window, they are all
+//   that does);
 // - every zone's tail, in the 500 Hz to 2 kHz band (the zones' own high cuts aside), lies within
 //   6 dB of the source zone's.
 TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
 {
-    const auto [layout, preset, earlyBound] = GetParam();
+    const auto [layout, preset] = GetParam();
     auto settings = withRoomFilling (factoryPresets()[static_cast<size_t> (preset)].settings, 1.0f, 1.0f);
     for (auto& zone : settings.zones)
         zone.lateLevel = 0.0f;
@@ -167,7 +166,7 @@ TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
                 if (zoneOf (layout, a) != sourceZone && zoneOf (layout, b) != sourceZone)
                 {
                     const double start = early[static_cast<size_t> (a)][static_cast<size_t> (b)];
-                    EXPECT_LE (start, earlyBound) << pair << " (first 100 ms)";
+                    EXPECT_LE (start, 0.5) << pair << " (first 100 ms)";
                     worstEarly = std::max (worstEarly, start);
                 }
             }
@@ -189,14 +188,13 @@ TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
 // 7.1.4 and 9.1.6.
 std::vector<SpreadCase> spreadCases()
 {
-    constexpr int cathedral = 4;
     std::vector<SpreadCase> cases;
     for (auto layout : knownLayouts)
         if (channelCountForLayout (layout) > 1)
             cases.push_back ({ layout, 0 });
     for (int preset = 1; preset < static_cast<int> (factoryPresets().size()); ++preset)
         for (auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6 })
-            cases.push_back ({ layout, preset, preset == cathedral ? 1.0 : 0.5 });
+            cases.push_back ({ layout, preset });
     return cases;
 }
 

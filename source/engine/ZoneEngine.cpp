@@ -65,6 +65,7 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& buffer : spreadInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    clusterBuffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& history : zoneInputHistory)
         history.prepare (maxBlockSize
                          + static_cast<int> (std::ceil (std::max ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds,
@@ -596,11 +597,12 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         }
     }
 
-    // The other zones' inputs through each channel's cluster, at the spread's share: a sum of
-    // stretches of the zones' histories, each in at most two straight runs.
+    // The other zones' inputs through each channel's cluster, at the spread's share: a sum, in
+    // single precision like the reflections' inputs, of stretches of the zones' histories, each
+    // in at most two straight runs.
     const double* spreadAt = feed.tapShareAt;
-    const double settledShare = feed.tapShare * roomspread::earlyOtherShare;
-    double* cluster = roomShareAt.data(); // free again
+    const auto settledShare = static_cast<float> (feed.tapShare * roomspread::earlyOtherShare);
+    float* cluster = clusterBuffer.data();
     for (int k = 0; k < activeCount; ++k)
     {
         const int m = activeList[static_cast<size_t> (k)];
@@ -608,7 +610,7 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const auto& c = roomEarlyClusters[i];
         if (c.zoneCount == 0)
             continue;
-        std::fill (cluster, cluster + n, 0.0);
+        std::fill (cluster, cluster + n, 0.0f);
         for (int f = 0; f < c.zoneCount; ++f)
         {
             const auto& ring = *feed.zoneHistory[c.zones[f]];
@@ -616,14 +618,14 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
             const int mask = ring.getMask();
             for (int t = 0; t < roomspread::roomEarlyTaps; ++t)
             {
-                const double gain = c.gain[t] * c.zoneGain[f];
+                const auto gain = static_cast<float> (c.gain[t] * c.zoneGain[f]);
                 const int first = (feed.historyStart - c.delay[t]) & mask;
                 const int straight = std::min (n, mask + 1 - first);
                 const float* from = history + first;
                 for (int j = 0; j < straight; ++j)
-                    cluster[j] += gain * static_cast<double> (from[j]);
+                    cluster[j] += gain * from[j];
                 for (int j = straight; j < n; ++j)
-                    cluster[j] += gain * static_cast<double> (history[j - straight]);
+                    cluster[j] += gain * history[j - straight];
             }
         }
         float* out = spreadInputBuffers[i].data();
@@ -632,7 +634,7 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
                 out[j] = static_cast<float> (out[j] + cluster[j] * (spreadAt[j] * roomspread::earlyOtherShare));
         else
             for (int j = 0; j < n; ++j)
-                out[j] = static_cast<float> (out[j] + cluster[j] * settledShare);
+                out[j] += cluster[j] * settledShare;
     }
 }
 

@@ -122,6 +122,7 @@ private:
     std::array<std::vector<double>, numZones> zoneShareAt; // and each zone's
     // Per channel, the cluster through which its reflections hear the other zones.
     std::array<roomspread::RoomEarlyCluster, maxEngineChannels> roomEarlyClusters {};
+    std::vector<float> clusterBuffer; // one channel's cluster for the chunk
     roomspread::Balance spreadBalance;
     double balancedFor[3] = { -1.0, -1.0, -1.0 }; // spread and crossfeeds the balance was worked out for
     int presentZones = 0;

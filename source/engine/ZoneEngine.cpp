@@ -598,8 +598,8 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
     }
 
     // The other zones' inputs through each channel's cluster, at the spread's share: a sum, in
-    // single precision like the reflections' inputs, of stretches of the zones' histories, each
-    // in at most two straight runs.
+    // single precision like the reflections' inputs, of straight stretches of the zones'
+    // histories.
     const double* spreadAt = feed.tapShareAt;
     const auto settledShare = static_cast<float> (feed.tapShare * roomspread::earlyOtherShare);
     float* cluster = clusterBuffer.data();
@@ -610,22 +610,35 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const auto& c = roomEarlyClusters[i];
         if (c.zoneCount == 0)
             continue;
-        std::fill (cluster, cluster + n, 0.0f);
         for (int f = 0; f < c.zoneCount; ++f)
         {
+            // The four taps of one zone together, stretch by stretch between the places where
+            // one of their reads wraps round the ring; the first zone starts the sum.
+            static_assert (roomspread::roomEarlyTaps == 4);
             const auto& ring = *feed.zoneHistory[c.zones[f]];
             const float* history = ring.data();
             const int mask = ring.getMask();
-            for (int t = 0; t < roomspread::roomEarlyTaps; ++t)
+            float gain[4];
+            for (int t = 0; t < 4; ++t)
+                gain[t] = static_cast<float> (c.gain[t] * c.zoneGain[f]);
+            for (int from = 0; from < n;)
             {
-                const auto gain = static_cast<float> (c.gain[t] * c.zoneGain[f]);
-                const int first = (feed.historyStart - c.delay[t]) & mask;
-                const int straight = std::min (n, mask + 1 - first);
-                const float* from = history + first;
-                for (int j = 0; j < straight; ++j)
-                    cluster[j] += gain * from[j];
-                for (int j = straight; j < n; ++j)
-                    cluster[j] += gain * history[j - straight];
+                const float* read[4];
+                int length = n - from;
+                for (int t = 0; t < 4; ++t)
+                {
+                    const int at = (feed.historyStart - c.delay[t] + from) & mask;
+                    read[t] = history + at;
+                    length = std::min (length, mask + 1 - at);
+                }
+                float* to = cluster + from;
+                if (f == 0)
+                    for (int j = 0; j < length; ++j)
+                        to[j] = gain[0] * read[0][j] + gain[1] * read[1][j] + gain[2] * read[2][j] + gain[3] * read[3][j];
+                else
+                    for (int j = 0; j < length; ++j)
+                        to[j] += gain[0] * read[0][j] + gain[1] * read[1][j] + gain[2] * read[2][j] + gain[3] * read[3][j];
+                from += length;
             }
         }
         float* out = spreadInputBuffers[i].data();

@@ -65,8 +65,9 @@ namespace
 // add up as amplitudes, where the shared means at the outputs added up as energies, the
 // speakers' reflection patterns being unrelated. It keeps the clarity of such sound where it was
 // without spread. Unrelated material in every speaker (whose inputs add up as energies too)
-// comes out with its reflections that much quieter: 2 to 3 dB at the factory presets' ER
-// crossfeeds.
+// comes out with its reflections that much quieter, 2 to 3 dB at the factory presets' ER
+// crossfeeds, before the tap clusters, which such material does reach (and which leave sound
+// alike in every zone alone), add more than that back: 1 to 2.5 dB louder than without spread.
 
 // The energy of a channel's early signal, the channels' reflections taken as unrelated and of
 // equal energy, at an output crossfeed x.

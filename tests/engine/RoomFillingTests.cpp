@@ -208,9 +208,11 @@ INSTANTIATE_TEST_SUITE_P (BedsAndPresets, SpreadFillsTheRoom, ::testing::ValuesI
 
 // For sound in every speaker at once, each zone keeps its wet energy within 1.5 dB and its T30
 // (500 Hz to 2 kHz) within 5 % of the zoned design, so the presets keep their measured
-// character. Its C80 stays within 0.65 dB so far (the aim is 0.5 dB): each speaker's own
-// reflection pattern now carries the room's share of the early sound, with its zone's timing
-// rather than the timing of the zone the sound came from; held where it is.
+// character. Its C80 stays within 0.65 dB so far (the aim is 0.5 dB; the reflections' tap
+// clusters leave such sound alone). What moves it is the late part's first passes, which in
+// these rooms arrive close to 80 ms: the orthogonal rows share the lines out differently from
+// the crossfed rows (in Cathedral Space's front the shortest line's share falls from 0.25 to
+// 0.16), and the other zones' input comes 1 to 3 ms later than the zone's own; held where it is.
 TEST (Spread, KeepsEachZonesLevelDecayAndClarity)
 {
     for (int preset = 0; preset < static_cast<int> (factoryPresets().size()); ++preset)

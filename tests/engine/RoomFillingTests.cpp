@@ -208,11 +208,11 @@ INSTANTIATE_TEST_SUITE_P (BedsAndPresets, SpreadFillsTheRoom, ::testing::ValuesI
 
 // For sound in every speaker at once, each zone keeps its wet energy within 1.5 dB and its T30
 // (500 Hz to 2 kHz) within 5 % of the zoned design, so the presets keep their measured
-// character. Its C80 stays within 0.65 dB so far (the aim is 0.5 dB; the reflections' tap
+// character. Its C80 stays within 0.55 dB so far (the aim is 0.5 dB; the reflections' tap
 // clusters leave such sound alone). What moves it is the late part's first passes, which in
-// these rooms arrive close to 80 ms: the orthogonal rows share the lines out differently from
-// the crossfed rows (in Cathedral Space's front the shortest line's share falls from 0.25 to
-// 0.16), and the other zones' input comes 1 to 3 ms later than the zone's own; held where it is.
+// these rooms arrive close to 80 ms: the other zones' input comes 1 to 3 ms later than the
+// zone's own (the orthogonal rows keep the crossfed rows' shares of the lines; nearest to the
+// zone's own rows alone they moved it by up to 0.63 dB); held where it is.
 TEST (Spread, KeepsEachZonesLevelDecayAndClarity)
 {
     for (int preset = 0; preset < static_cast<int> (factoryPresets().size()); ++preset)
@@ -229,7 +229,7 @@ TEST (Spread, KeepsEachZonesLevelDecayAndClarity)
                          after.energyDb - before.energyDb, 100.0 * (after.t30 / before.t30 - 1.0), after.c80 - before.c80);
             EXPECT_NEAR (after.energyDb, before.energyDb, 1.5) << presetName (preset) << ", zone " << z;
             EXPECT_NEAR (after.t30, before.t30, 0.05 * before.t30) << presetName (preset) << ", zone " << z;
-            EXPECT_NEAR (after.c80, before.c80, 0.65) << presetName (preset) << ", zone " << z;
+            EXPECT_NEAR (after.c80, before.c80, 0.55) << presetName (preset) << ", zone " << z;
         }
     }
 }
@@ -256,8 +256,8 @@ TEST (Spread, SharesKeepANetworksInputEnergyAndSetTheSourceZonesLead)
     }
 }
 
-// The rows a zone's speakers take at full spread are orthonormal, and the nearest such rows to
-// the zone's own: each stays closer to its own row than to any other.
+// The rows a zone's speakers take at full spread are orthonormal and near the zone's own: each
+// stays closer to its own row than to any other.
 TEST (Spread, OutputRowsTurnOrthonormal)
 {
     for (auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6, OutputLayout::stereo })

@@ -201,10 +201,41 @@ void ZoneLateNetwork::prepareSpread (const bool* zonePresent, int outputCount)
         ++otherCount;
     }
 
+    // Each row's weights are brought to the sizes of the row that a late crossfeed of
+    // spreadRowCrossfeed makes, its own row blended with the mean of the zone's: alternately
+    // given those sizes (keeping their signs) and made orthonormal again. A crossfed zone plays
+    // its lines in those proportions, and the lines' first passes arrive at different times,
+    // so rows that share the lines out otherwise would move the zone's early-to-late balance.
+    const int rows = std::clamp (outputCount, 0, maxOutputs);
+    double sizes[maxOutputs][numLines] = {};
+    for (int r = 0; r < rows; ++r)
+    {
+        double squaredLength = 0.0;
+        for (int k = 0; k < numLines; ++k)
+        {
+            double mean = 0.0;
+            for (int q = 0; q < rows; ++q)
+                mean += outputTaps[q][k];
+            mean /= rows;
+            const double blended = (1.0 - spreadRowCrossfeed) * outputTaps[r][k] + spreadRowCrossfeed * mean;
+            sizes[r][k] = std::fabs (blended);
+            squaredLength += blended * blended;
+        }
+        const double scale = squaredLength > 1e-18 ? 1.0 / std::sqrt (squaredLength) : 0.0;
+        for (int k = 0; k < numLines; ++k)
+            sizes[r][k] *= scale;
+    }
     for (int r = 0; r < maxOutputs; ++r)
         for (int k = 0; k < numLines; ++k)
             spreadTaps[r][k] = outputTaps[r][k];
-    orthonormaliseRows (spreadTaps, std::clamp (outputCount, 0, maxOutputs));
+    orthonormaliseRows (spreadTaps, rows);
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < numLines; ++k)
+                spreadTaps[r][k] = spreadTaps[r][k] < 0.0 ? -sizes[r][k] : sizes[r][k];
+        orthonormaliseRows (spreadTaps, rows);
+    }
     const double share = heardTapShare;
     heardTapShare = -1.0;
     setHeardTaps (share);

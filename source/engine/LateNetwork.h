@@ -68,6 +68,8 @@ public:
     void setDiffusion (double amount, int samples) noexcept;
     static constexpr double fullDiffusionCoefficient = 0.62;
     static constexpr double otherZoneDelaySeconds = 0.001;
+    // The late crossfeed whose rows set the sizes of the orthogonal rows' weights.
+    static constexpr double spreadRowCrossfeed = 0.4;
     static constexpr double diffusionLengthening = 0.015; // s, at full diffusion
     // At full diffusion the lines' own modulation runs this many times as fast.
     static constexpr double fullDiffusionLfoSpeedUp = 4.0;
@@ -196,8 +198,8 @@ private:
     double dampingAt[maxSpan] = {};            // per sample while the damping glides
     double roomFadeAt[maxSpan] = {};           // per sample while the room crossfades
     float outputTaps[maxOutputs][numLines] = {};
-    // The rows nearest the zone's own that are mutually orthogonal: speakers fed from them share
-    // no part of the tail.
+    // Mutually orthogonal rows near the zone's own, their weights sized as a late crossfeed of
+    // spreadRowCrossfeed sizes them: speakers fed from them share no part of the tail.
     double spreadTaps[maxOutputs][numLines] = {};
     double heardTaps[maxOutputs][numLines] = {}; // at heardTapShare
     double heardTapShare = 0.0;

@@ -26,6 +26,38 @@ NetworkShares networkShares (double spread, double lateCrossfeed, int zones) noe
     return shares;
 }
 
+RoomEarlyCluster roomEarlyClusterFor (int channel, int zone, const bool* zonePresent, double sampleRate) noexcept
+{
+    RoomEarlyCluster cluster;
+    SeedStream stream ((static_cast<uint32_t> (channel + 1) * 2246822519u ^ static_cast<uint32_t> (zone + 7) * 374761393u) | 1u);
+    const double samplesPerMs = 0.001 * sampleRate;
+    double atMs = 1.0 + stream.next();
+    for (int t = 0; t < roomEarlyTaps; ++t)
+    {
+        if (t > 0)
+            atMs += 1.5 + 4.0 * stream.next();
+        cluster.delay[t] = static_cast<int> (std::lround (atMs * samplesPerMs));
+        const double sign = t == 0 || stream.next() >= 0.5 ? 1.0 : -1.0;
+        cluster.gain[t] = sign / std::sqrt (static_cast<double> (roomEarlyTaps));
+    }
+
+    for (int z = 0; z < numZones; ++z)
+        if (z != zone && zonePresent[z])
+            cluster.zones[cluster.zoneCount++] = z;
+    if (cluster.zoneCount == 1)
+        cluster.zones[cluster.zoneCount++] = zone; // the one other zone against the speaker's own
+    // One zone against the rest: the speaker's draw picks which, and the overall sign.
+    const int odd = std::min (static_cast<int> (stream.next() * cluster.zoneCount), cluster.zoneCount - 1);
+    const double sign = stream.next() < 0.5 ? -1.0 : 1.0;
+    // Gains that sum to zero, scaled to a unit sum of squares: 1 and -1, or -2, 1 and 1 (one
+    // zone against the rest).
+    const double against = -(cluster.zoneCount - 1.0);
+    const double norm = std::sqrt (against * against + (cluster.zoneCount - 1.0));
+    for (int k = 0; k < cluster.zoneCount; ++k)
+        cluster.zoneGain[k] = sign * (k == odd ? against : 1.0) / norm;
+    return cluster;
+}
+
 namespace
 {
 // The reflections' balance is worked out for sound that every speaker plays alike (an impulse
@@ -33,8 +65,9 @@ namespace
 // add up as amplitudes, where the shared means at the outputs added up as energies, the
 // speakers' reflection patterns being unrelated. It keeps the clarity of such sound where it was
 // without spread. Unrelated material in every speaker (whose inputs add up as energies too)
-// comes out with its reflections that much quieter: 2 to 3 dB at the factory presets' ER
-// crossfeeds.
+// comes out with its reflections that much quieter, 2 to 3 dB at the factory presets' ER
+// crossfeeds, before the tap clusters, which such material does reach (and which leave sound
+// alike in every zone alone), add more than that back: 1 to 2.5 dB louder than without spread.
 
 // The energy of a channel's early signal, the channels' reflections taken as unrelated and of
 // equal energy, at an output crossfeed x.

@@ -26,6 +26,34 @@ struct NetworkShares
 };
 NetworkShares networkShares (double spread, double lateCrossfeed, int zones) noexcept;
 
+// At full spread every speaker's reflection pattern also hears the other zones, at this share
+// (an amplitude), through a cluster of roomEarlyTaps taps of the speaker's own: a source in one
+// zone then reaches every other speaker first through that speaker's own reflections, a
+// different pattern in each, as early sound from every direction does in a room. (A zone's
+// speakers share one pattern of tap times, shifted; without the clusters their reflections of
+// one source would be shifted copies of each other, and in a large room with long pre-delays the
+// first pass of one late line would be all they play alike in their first 100 ms.) The
+// cluster's first tap comes 1 to 2 ms after the sound, the next ones 1.5 to 5.5 ms apart, with
+// gains +-1/sqrt(roomEarlyTaps). The zones come in with gains that sum to zero (1 and -1, or
+// -2, 1 and 1 over the square root of their squares' sum; with a single other zone, it against
+// the speaker's own), so sound that every zone plays alike leaves the clusters silent: the
+// room's early energy and clarity for such sound stay what they are without the clusters, and
+// the balance below does not change with them.
+constexpr double earlyOtherShare = 1.5;
+constexpr int roomEarlyTaps = 4;
+constexpr double roomEarlyLongestSeconds = 0.02; // no cluster tap comes later
+
+struct RoomEarlyCluster
+{
+    int delay[roomEarlyTaps] = {}; // samples
+    double gain[roomEarlyTaps] = {};
+    int zones[numZones - 1] = {};       // the zones heard
+    double zoneGain[numZones - 1] = {}; // summing to zero
+    int zoneCount = 0;
+};
+// The cluster of a speaker (engine channel) in `zone`, with the zones present.
+RoomEarlyCluster roomEarlyClusterFor (int channel, int zone, const bool* zonePresent, double sampleRate) noexcept;
+
 // The crossfeed amount still applied at the outputs, (1 - spread) of it; the rest is applied at
 // the reflections' inputs.
 inline double outputCrossfeed (double crossfeed, double spread) noexcept { return crossfeed * (1.0 - spread); }

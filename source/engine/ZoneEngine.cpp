@@ -65,8 +65,13 @@ void ZoneEngine::prepare (double newSampleRate, int newMaxBlockSize, OutputLayou
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& buffer : spreadInputBuffers)
         buffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
+    clusterBuffer.assign (static_cast<size_t> (maxBlockSize), 0.0f);
     for (auto& history : zoneInputHistory)
-        history.prepare (maxBlockSize + static_cast<int> (std::ceil ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds * sampleRate)) + 2);
+        history.prepare (maxBlockSize
+                         + static_cast<int> (std::ceil (std::max ((numZones - 1) * ZoneLateNetwork::otherZoneDelaySeconds,
+                                                                  roomspread::roomEarlyLongestSeconds)
+                                                        * sampleRate))
+                         + 2);
     for (auto* perSample : { &ownShareAt, &otherShareAt, &tapShareAt, &earlyInputShareAt, &roomShareAt })
         perSample->assign (static_cast<size_t> (maxBlockSize), 0.0);
     for (auto& perSample : zoneShareAt)
@@ -145,6 +150,13 @@ void ZoneEngine::rebuildChannelMap()
     }
     for (int z = 0; z < numZones; ++z)
         lateNetworks[static_cast<size_t> (z)].prepareSpread (present, zoneChannelCount[static_cast<size_t> (z)]);
+    for (int c = 0; c < maxEngineChannels; ++c)
+    {
+        const auto i = static_cast<size_t> (c);
+        roomEarlyClusters[i] = c < numChannels && channelActive[i]
+                                   ? roomspread::roomEarlyClusterFor (c, channelZone[i], present, sampleRate)
+                                   : roomspread::RoomEarlyCluster {};
+    }
     spreadBalance = {};
     balancedFor[0] = balancedFor[1] = balancedFor[2] = -1.0;
 }
@@ -387,23 +399,8 @@ void ZoneEngine::processChunk (float* const* io, int n)
 
     planGlides (io, n);
     RoomFeed feed;
-    double earlyInputShare = 0.0;
-    const bool spreads = planSpread (n, feed, earlyInputShare);
-    float* earlyInput[maxEngineChannels] = {};
-    for (int c = 0; c < processedChannels; ++c)
-        earlyInput[c] = reverbInput[c];
-    if (spreads)
-    {
-        spreadEarlyInputs (reverbInput, n, earlyInputShare);
-        for (int k = 0; k < activeCount; ++k)
-        {
-            const int m = activeList[static_cast<size_t> (k)];
-            earlyInput[m] = spreadInputBuffers[static_cast<size_t> (m)].data();
-        }
-    }
-    earlyReflections.process (earlyInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
-
-    // Zone inputs (single precision), then the late networks, a zone at a time.
+    // Zone inputs (single precision) and their history, which the reflections read too while
+    // the room spreads.
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
@@ -433,6 +430,23 @@ void ZoneEngine::processChunk (float* const* io, int n)
             history.push (present ? zoneInputBuffers[zi][static_cast<size_t> (j)] : 0.0f);
         feed.zoneHistory[z] = &history;
     }
+    double earlyInputShare = 0.0;
+    const bool spreads = planSpread (n, feed, earlyInputShare);
+    float* earlyInput[maxEngineChannels] = {};
+    for (int c = 0; c < processedChannels; ++c)
+        earlyInput[c] = reverbInput[c];
+    if (spreads)
+    {
+        spreadEarlyInputs (reverbInput, n, earlyInputShare, feed);
+        for (int k = 0; k < activeCount; ++k)
+        {
+            const int m = activeList[static_cast<size_t> (k)];
+            earlyInput[m] = spreadInputBuffers[static_cast<size_t> (m)].data();
+        }
+    }
+    earlyReflections.process (earlyInput, n, early, processedChannels, reflectionsPlanned ? reflectionPlan.data() : nullptr);
+
+    // The late networks, a zone at a time.
     for (int z = 0; z < numZones; ++z)
     {
         const auto zi = static_cast<size_t> (z);
@@ -546,7 +560,7 @@ bool ZoneEngine::planSpread (int n, RoomFeed& feed, double& earlyInputShare) noe
     return true;
 }
 
-void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare) noexcept
+void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInputShare, const RoomFeed& feed) noexcept
 {
     // Channel by channel through the chunk, so that every loop runs along contiguous samples:
     // first the room's and the zones' shares of every sample (each sum starting from zero with
@@ -605,6 +619,59 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         else
             for (int j = done; j < n; ++j)
                 out[j] = static_cast<float> (in[j] + (heard[j] - in[j]) * earlyInputShare);
+    }
+
+    // The other zones' inputs through each channel's cluster, at the spread's share: a sum, in
+    // single precision like the reflections' inputs, of straight stretches of the zones'
+    // histories.
+    const double* spreadAt = feed.tapShareAt;
+    const auto settledShare = static_cast<float> (feed.tapShare * roomspread::earlyOtherShare);
+    float* cluster = clusterBuffer.data();
+    for (int k = 0; k < activeCount; ++k)
+    {
+        const int m = activeList[static_cast<size_t> (k)];
+        const auto i = static_cast<size_t> (m);
+        const auto& c = roomEarlyClusters[i];
+        if (c.zoneCount == 0)
+            continue;
+        for (int f = 0; f < c.zoneCount; ++f)
+        {
+            // The four taps of one zone together, stretch by stretch between the places where
+            // one of their reads wraps round the ring; the first zone starts the sum.
+            static_assert (roomspread::roomEarlyTaps == 4);
+            const auto& ring = *feed.zoneHistory[c.zones[f]];
+            const float* history = ring.data();
+            const int mask = ring.getMask();
+            float gain[4];
+            for (int t = 0; t < 4; ++t)
+                gain[t] = static_cast<float> (c.gain[t] * c.zoneGain[f]);
+            for (int from = 0; from < n;)
+            {
+                const float* read[4];
+                int length = n - from;
+                for (int t = 0; t < 4; ++t)
+                {
+                    const int at = (feed.historyStart - c.delay[t] + from) & mask;
+                    read[t] = history + at;
+                    length = std::min (length, mask + 1 - at);
+                }
+                float* to = cluster + from;
+                if (f == 0)
+                    for (int j = 0; j < length; ++j)
+                        to[j] = gain[0] * read[0][j] + gain[1] * read[1][j] + gain[2] * read[2][j] + gain[3] * read[3][j];
+                else
+                    for (int j = 0; j < length; ++j)
+                        to[j] += gain[0] * read[0][j] + gain[1] * read[1][j] + gain[2] * read[2][j] + gain[3] * read[3][j];
+                from += length;
+            }
+        }
+        float* out = spreadInputBuffers[i].data();
+        if (spreadAt != nullptr)
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<float> (out[j] + cluster[j] * (spreadAt[j] * roomspread::earlyOtherShare));
+        else
+            for (int j = 0; j < n; ++j)
+                out[j] += cluster[j] * settledShare;
     }
 }
 

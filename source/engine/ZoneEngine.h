@@ -75,8 +75,9 @@ private:
     // The room's spread for a chunk: the networks' feed and the reflections' input share, per
     // sample while the spread or a crossfeed moves. False when nothing spreads.
     bool planSpread (int numSamples, RoomFeed& feed, double& earlyInputShare) noexcept;
-    // Each active channel's reflections hear its crossfeed share of its zone and of the room.
-    void spreadEarlyInputs (float* const* input, int numSamples, double earlyInputShare) noexcept;
+    // Each active channel's reflections hear its crossfeed share of its zone and of the room,
+    // and every other zone's input through a cluster of taps of the channel's own.
+    void spreadEarlyInputs (float* const* input, int numSamples, double earlyInputShare, const RoomFeed& feed) noexcept;
     struct ChunkSmoothing
     {
         int length = -1;
@@ -119,6 +120,9 @@ private:
     std::vector<double> ownShareAt, otherShareAt, tapShareAt, earlyInputShareAt; // per sample while the spread moves
     std::vector<double> roomShareAt;                       // the reflections' room share per sample
     std::array<std::vector<double>, numZones> zoneShareAt; // and each zone's, then the two together
+    // Per channel, the cluster through which its reflections hear the other zones.
+    std::array<roomspread::RoomEarlyCluster, maxEngineChannels> roomEarlyClusters {};
+    std::vector<float> clusterBuffer; // one channel's cluster for the chunk
     roomspread::Balance spreadBalance;
     double balancedFor[3] = { -1.0, -1.0, -1.0 }; // spread and crossfeeds the balance was worked out for
     int presentZones = 0;

@@ -110,7 +110,6 @@ struct SpreadCase
 {
     OutputLayout layout;
     int preset;
-    double earlyBound = 0.5; // the first 100 ms, pairs outside the source's zone
 };
 
 void PrintTo (const SpreadCase& c, std::ostream* os) { *os << layoutName (c.layout) << " " << presetName (c.preset); }
@@ -122,15 +121,15 @@ class SpreadFillsTheRoom : public ::testing::TestWithParam<SpreadCase>
 // An impulse into each speaker in turn, at the plug-in's own sound (Spread and Diffusion 100 %),
 // with every zone's Late Level alike:
 // - every pair of speakers' tails (from 100 ms) correlates at most 0.3, within 20 ms of lag;
-// - in the first 100 ms, pairs outside the source's zone at most 0.5. Not yet in Cathedral
-//   Space: its long pre-delays and large room leave no more than a zone network's first line in
-//   the window, and the zone's speakers play that one burst (up to 1.0), so only the tails and
-//   levels are checked there;
+// - in the first 100 ms, pairs outside the source's zone at most 0.5: the speakers' own
+//   reflections of the other zones carry them apart (in Cathedral Space, whose long pre-delays
+//   and large room leave no more than one late line's first pass in the window, they are all
+//   that does);
 // - every zone's tail, in the 500 Hz to 2 kHz band (the zones' own high cuts aside), lies within
 //   6 dB of the source zone's.
 TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
 {
-    const auto [layout, preset, earlyBound] = GetParam();
+    const auto [layout, preset] = GetParam();
     auto settings = withRoomFilling (factoryPresets()[static_cast<size_t> (preset)].settings, 1.0f, 1.0f);
     for (auto& zone : settings.zones)
         zone.lateLevel = 0.0f;
@@ -167,7 +166,7 @@ TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
                 if (zoneOf (layout, a) != sourceZone && zoneOf (layout, b) != sourceZone)
                 {
                     const double start = early[static_cast<size_t> (a)][static_cast<size_t> (b)];
-                    EXPECT_LE (start, earlyBound) << pair << " (first 100 ms)";
+                    EXPECT_LE (start, 0.5) << pair << " (first 100 ms)";
                     worstEarly = std::max (worstEarly, start);
                 }
             }
@@ -189,14 +188,13 @@ TEST_P (SpreadFillsTheRoom, WithATailOfEverySpeakersOwn)
 // 7.1.4 and 9.1.6.
 std::vector<SpreadCase> spreadCases()
 {
-    constexpr int cathedral = 4;
     std::vector<SpreadCase> cases;
     for (auto layout : knownLayouts)
         if (channelCountForLayout (layout) > 1)
             cases.push_back ({ layout, 0 });
     for (int preset = 1; preset < static_cast<int> (factoryPresets().size()); ++preset)
         for (auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6 })
-            cases.push_back ({ layout, preset, preset == cathedral ? 1.0 : 0.5 });
+            cases.push_back ({ layout, preset });
     return cases;
 }
 
@@ -210,9 +208,11 @@ INSTANTIATE_TEST_SUITE_P (BedsAndPresets, SpreadFillsTheRoom, ::testing::ValuesI
 
 // For sound in every speaker at once, each zone keeps its wet energy within 1.5 dB and its T30
 // (500 Hz to 2 kHz) within 5 % of the zoned design, so the presets keep their measured
-// character. Its C80 stays within 0.65 dB so far (the aim is 0.5 dB): each speaker's own
-// reflection pattern now carries the room's share of the early sound, with its zone's timing
-// rather than the timing of the zone the sound came from; held where it is.
+// character. Its C80 stays within 0.55 dB so far (the aim is 0.5 dB; the reflections' tap
+// clusters leave such sound alone). What moves it is the late part's first passes, which in
+// these rooms arrive close to 80 ms: the other zones' input comes 1 to 3 ms later than the
+// zone's own (the orthogonal rows keep the crossfed rows' shares of the lines; nearest to the
+// zone's own rows alone they moved it by up to 0.63 dB); held where it is.
 TEST (Spread, KeepsEachZonesLevelDecayAndClarity)
 {
     for (int preset = 0; preset < static_cast<int> (factoryPresets().size()); ++preset)
@@ -229,7 +229,7 @@ TEST (Spread, KeepsEachZonesLevelDecayAndClarity)
                          after.energyDb - before.energyDb, 100.0 * (after.t30 / before.t30 - 1.0), after.c80 - before.c80);
             EXPECT_NEAR (after.energyDb, before.energyDb, 1.5) << presetName (preset) << ", zone " << z;
             EXPECT_NEAR (after.t30, before.t30, 0.05 * before.t30) << presetName (preset) << ", zone " << z;
-            EXPECT_NEAR (after.c80, before.c80, 0.65) << presetName (preset) << ", zone " << z;
+            EXPECT_NEAR (after.c80, before.c80, 0.55) << presetName (preset) << ", zone " << z;
         }
     }
 }
@@ -256,8 +256,8 @@ TEST (Spread, SharesKeepANetworksInputEnergyAndSetTheSourceZonesLead)
     }
 }
 
-// The rows a zone's speakers take at full spread are orthonormal, and the nearest such rows to
-// the zone's own: each stays closer to its own row than to any other.
+// The rows a zone's speakers take at full spread are orthonormal and near the zone's own: each
+// stays closer to its own row than to any other.
 TEST (Spread, OutputRowsTurnOrthonormal)
 {
     for (auto layout : { OutputLayout::surround7_1_4, OutputLayout::surround9_1_6, OutputLayout::stereo })

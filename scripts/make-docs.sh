@@ -99,7 +99,7 @@ cpu_model=$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' |
 best='[ .benchmarks[] | select(.run_type == "iteration") ] | group_by(.run_name) | map(max_by(.realtime_x))
     | map(. + { bench: (.run_name | split("/")[0]), layout: (.run_name | split("/")[1] | tonumber),
                 block: (.run_name | split("/")[2] | tonumber) })
-    | map(. + { order: ({"processLayout": 0, "processLayoutAllFeatures": 1, "processLayoutEverythingSweeps": 2}[.bench]) })
+    | map(. + { order: ({"processLayout": 0, "processLayoutAllFeatures": 1, "processLayoutEverythingSweeps": 2, "processLayoutFilled": 3}[.bench]) })
     | sort_by(.order, .layout, .block) | .[]'
 factor='(.realtime_x | round | tostring) + " ×"'
 share='((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . else . + ".0" end) + " %"'
@@ -109,7 +109,10 @@ share='((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . els
     jq -r "$best"' | select(.block == 512)
         | [ ({"processLayout": (.label | split(" block")[0]),
               "processLayoutAllFeatures": "7.1.4, Cathedral Space with clarity guard and binaural preview on",
-              "processLayoutEverythingSweeps": "7.1.4, the same with every continuous control moving at once"}[.bench]),
+              "processLayoutEverythingSweeps": "7.1.4, the same with every continuous control moving at once",
+              "processLayoutFilled": ((.label | split(" block")[0])
+                  + (if (.run_name | split("/")[3]) == "0" then ", Classic Concert Hall with Spread at 100 %"
+                     else ", Classic Concert Hall with Spread and Diffusion at 100 %" end))}[.bench]),
             ([1, 2, 6, 8, 10, 12, 0, 5, 7, 8, 10, 9, 11, 14, 16][.layout] | tostring),
             '"$factor"', '"$share"' ]
         | "| " + join(" | ") + " |"
@@ -124,7 +127,7 @@ share='((1000 / .realtime_x | round) / 10 | tostring | if test("\\.") then . els
     echo
     echo "| Buffer (samples) | Default preset | Cathedral Space with clarity guard and binaural preview on |"
     echo "|---|---|---|"
-    jq -r --slurp "[ .[0] | $best | select(.layout == 5 and .bench != \"processLayoutEverythingSweeps\") ]
+    jq -r --slurp "[ .[0] | $best | select(.layout == 5 and (.bench == \"processLayout\" or .bench == \"processLayoutAllFeatures\")) ]
         | group_by(.block)[]
         | \"| \" + (.[0].block | tostring) + \" | \"
           + (map(select(.bench == \"processLayout\"))[0] | $factor) + \" | \"

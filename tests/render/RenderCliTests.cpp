@@ -83,8 +83,6 @@ juce::AudioBuffer<float> distinctChannels (int channels, int samples)
 }
 } // namespace
 
-// The WAV writer shared by the renderer and these tests: exact 32-bit floats, and a file that
-// held more is replaced, not appended to.
 // The renderer's version is the release's, as the one file that holds it says; its help names
 // every bed of the layout table, in the table's order.
 TEST_F (RenderCli, VersionIsTheReleasesAndHelpNamesEveryBed)
@@ -100,9 +98,46 @@ TEST_F (RenderCli, VersionIsTheReleasesAndHelpNamesEveryBed)
 
     const auto help = run ({ "--help" });
     EXPECT_EQ (help.exitCode, 0);
-    EXPECT_TRUE (help.output.contains ("NAME is one of\n  " + beds + ";\n")) << help.output;
+    // Whatever the platform's line ends.
+    EXPECT_TRUE (help.output.replace ("\r\n", "\n").contains ("NAME is one of\n  " + beds + ";\n")) << help.output;
 }
 
+// A header that claims more channels than any bed gets no reader: the framework's reader of an
+// extensible file works through a speaker for every channel of its claim and every bit of its
+// speaker mask, which takes seconds for tens of thousands. The count still reaches the caller,
+// for its message.
+TEST (WavHeader, TooManyChannelsGetNoReader)
+{
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (4 + 8 + 40 + 8 + 64);
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (40);
+    wav.writeShort ((short) 0xfffe); // extensible
+    wav.writeShort ((short) 29501);  // channels
+    wav.writeInt (48000);
+    wav.writeInt (48000 * 4);
+    wav.writeShort (4);
+    wav.writeShort (32);
+    wav.writeShort (22);
+    wav.writeShort (32);
+    wav.writeInt (-1); // every speaker bit
+    const juce::uint8 floatFormat[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+    wav.write (floatFormat, sizeof (floatFormat));
+    wav.write ("data", 4);
+    wav.writeInt (64);
+    wav.writeRepeatedByte (0, 64);
+
+    bool damaged = true;
+    int channels = 0;
+    const auto reader = openWav (std::make_unique<juce::MemoryInputStream> (wav.getData(), wav.getDataSize(), false), &damaged, &channels);
+    EXPECT_EQ (reader, nullptr);
+    EXPECT_FALSE (damaged);
+    EXPECT_EQ (channels, 29501);
+}
+
+// The WAV writer shared by the renderer and these tests: exact 32-bit floats, and a file that
+// held more is replaced, not appended to.
 TEST_F (RenderCli, WavWriterWritesExactFloatsAndReplacesTheFile)
 {
     const auto target = file ("written.wav");
@@ -146,6 +181,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
 
         // A metadata chunk in front of the audio that claims four gigabytes, as a chunk the
         // framework's reader would set memory aside for; the RIFF size still counts the file.
+        bytes.reset(); // a file's data is appended to the block
         ASSERT_TRUE (file ("stereo.wav").loadFileAsData (bytes));
         juce::MemoryOutputStream withChunk;
         withChunk.write (bytes.getData(), 12);
@@ -176,6 +212,17 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         rf64.writeInt (32);
         rf64.writeRepeatedByte (0, 32);
         ASSERT_TRUE (file ("negative-length.wav").replaceWithData (rf64.getData(), rf64.getDataSize()));
+
+        // A format chunk that claims tens of thousands of channels: refused by its count before
+        // the framework's reader works through a speaker for each.
+        bytes.reset();
+        ASSERT_TRUE (file ("stereo.wav").loadFileAsData (bytes));
+        const std::string header (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto format = header.find ("fmt ");
+        ASSERT_NE (format, std::string::npos);
+        const auto channels = juce::ByteOrder::swapIfBigEndian ((juce::uint16) 29501);
+        bytes.copyFrom (&channels, (int) format + 10, sizeof (channels));
+        ASSERT_TRUE (file ("many-channels.wav").replaceWithData (bytes.getData(), bytes.getSize()));
     }
     const auto out = file ("out.wav").getFullPathName();
     const auto in = [this] (const char* name) { return file (name).getFullPathName(); };
@@ -193,6 +240,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         { { "--in", in ("huge-metadata.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
         { { "--in", in ("negative-length.wav"), "--out", out }, 1, "is damaged: its header claims more than the file holds" },
         { { "--in", in ("three.wav"), "--out", out }, 1, "has 3 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
+        { { "--in", in ("many-channels.wav"), "--out", out }, 1, "has 29501 channels; the plug-in takes 1, 2, 5 to 12, 14 or 16" },
         { { "--in", in ("stereo.wav"), "--layout", "5.1", "--out", out }, 1, "does not fit --layout 5.1" },
         { { "--impulse", "--layout", "9.1", "--out", out }, 1, "unknown layout '9.1'" },
         { { "--impulse", "--set", "frontDecay=3", "--set", "noSuchThing=1", "--out", out }, 1, "unknown parameter ID 'noSuchThing'" },
@@ -222,7 +270,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         EXPECT_TRUE (outcome.output.contains (c.message)) << outcome.output;
         EXPECT_TRUE (outcome.output.startsWith ("oriel-render: error: ")) << outcome.output;
         EXPECT_EQ (outcome.output.trim().indexOfChar ('\n'), -1) << "one line: " << outcome.output;
-        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav", "huge-metadata.wav", "negative-length.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
+        EXPECT_EQ (leftovers ({ "three.wav", "stereo.wav", "text.wav", "overclaiming.wav", "huge-metadata.wav", "negative-length.wav", "many-channels.wav" }), juce::StringArray()) << c.args.joinIntoString (" ");
     }
 }
 

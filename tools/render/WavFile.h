@@ -8,26 +8,41 @@
 // The renderer reads whole files into memory: at most an hour at the highest rate it takes.
 inline constexpr juce::int64 longestWavInputSamples = (juce::int64) 3600 * 384000;
 
-// Whether every chunk of a RIFF or RF64 file lies inside the file, as far as its header says: the
-// framework's reader sets memory aside for a chunk of metadata by the size the chunk claims before
-// reading it, so a file of a few bytes could claim gigabytes. (An RF64 file's data chunk gives its
-// size in the ds64 chunk.) Anything that is no RIFF file passes: the framework refuses it.
-inline bool chunksLieInside (juce::InputStream& in)
+// The most channels of any bed the plug-in takes.
+inline constexpr int mostWavInputChannels = 16;
+
+// What a RIFF or RF64 file's header says, before the framework's reader sees it.
+struct WavHeader
 {
-    // The framework's reader starts where the stream stands: it is left at the start.
+    // Whether every chunk lies inside the file, as far as the header says: the framework's reader
+    // sets memory aside for a chunk of metadata by the size the chunk claims before reading it,
+    // so a file of a few bytes could claim gigabytes. (An RF64 file's data chunk gives its size
+    // in the ds64 chunk.)
+    bool chunksLieInside = true;
+    // The channel count its format chunk gives (0 without one): the framework's reader works
+    // through the speakers of every channel, which takes seconds for the tens of thousands a
+    // damaged header can claim.
+    int channels = 0;
+};
+
+// The header of the file in `in`, which is left at its start, where the framework's reader
+// starts. Anything that is no RIFF file passes as it is: the framework refuses it.
+inline WavHeader readWavHeader (juce::InputStream& in)
+{
     struct Rewind
     {
         ~Rewind() { stream.setPosition (0); }
         juce::InputStream& stream;
     } rewind { in };
 
+    WavHeader header;
     const auto total = in.getTotalLength();
     char id[4] {};
     if (total < 12 || ! in.setPosition (0) || in.read (id, 4) != 4)
-        return true;
+        return header;
     const bool rf64 = std::memcmp (id, "RF64", 4) == 0;
     if (! rf64 && std::memcmp (id, "RIFF", 4) != 0)
-        return true;
+        return header;
 
     juce::int64 dataSizeFromDs64 = -1;
     for (juce::int64 position = 12; position + 8 <= total;)
@@ -40,23 +55,35 @@ inline bool chunksLieInside (juce::InputStream& in)
             in.skipNextBytes (8); // the RIFF size
             dataSizeFromDs64 = in.readInt64();
         }
+        if (std::memcmp (id, "fmt ", 4) == 0 && length >= 4 && position + 8 + 4 <= total)
+        {
+            in.skipNextBytes (2); // the format tag
+            header.channels = (juce::uint16) in.readShort();
+        }
         if (rf64 && std::memcmp (id, "data", 4) == 0 && length == 0xffffffff)
             length = dataSizeFromDs64;
         if (length < 0 || length > total - position - 8)
-            return false;
+        {
+            header.chunksLieInside = false;
+            return header;
+        }
         position += 8 + length + (length & 1);
     }
-    return true;
+    return header;
 }
 
 // A reader for the WAV file in `stream`, or nothing when it is no WAV file the framework reads.
-// A file whose chunks claim more bytes than it holds is `damaged` and given no reader.
-inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, bool* damaged = nullptr)
+// A file whose chunks claim more bytes than it holds is `damaged` and given no reader; nor is a
+// file of more than mostWavInputChannels channels, whose count goes to `headerChannels`.
+inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, bool* damaged = nullptr,
+                                                         int* headerChannels = nullptr)
 {
-    const bool inside = chunksLieInside (*stream);
+    const auto header = readWavHeader (*stream);
     if (damaged != nullptr)
-        *damaged = ! inside;
-    if (! inside)
+        *damaged = ! header.chunksLieInside;
+    if (headerChannels != nullptr)
+        *headerChannels = header.channels;
+    if (! header.chunksLieInside || header.channels > mostWavInputChannels)
         return {};
     // The reader owns the stream from here; when there is none, the stream is already deleted.
     juce::WavAudioFormat wav;

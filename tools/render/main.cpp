@@ -182,10 +182,17 @@ int run (const RenderOptions& options)
         if (stream == nullptr)
             return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': not readable");
         bool damaged = false;
-        const auto reader = openWav (std::move (stream), &damaged);
+        int headerChannels = 0;
+        const auto reader = openWav (std::move (stream), &damaged, &headerChannels);
         const auto damagedMessage = "'" + options.inputFile.getFullPathName() + "' is damaged: its header claims more than the file holds";
+        const auto channelsMessage = [&] (juce::int64 channels) {
+            return "'" + options.inputFile.getFileName() + "' has " + juce::String (channels) + " channels; the plug-in takes 1, 2, 5 to 12, 14 or 16 ("
+                   + layoutNames() + ")";
+        };
         if (damaged)
             return fail (damagedMessage);
+        if (reader == nullptr && headerChannels > mostWavInputChannels)
+            return fail (channelsMessage (headerChannels));
         if (reader == nullptr)
             return fail ("cannot read '" + options.inputFile.getFullPathName() + "' as a WAV file");
         if (reader->lengthInSamples > longestWavInputSamples)
@@ -197,8 +204,7 @@ int run (const RenderOptions& options)
         const auto named = channelSetForName (options.layoutName);
         layout = named.size() == (int) reader->numChannels ? named : channelSetForCount ((int) reader->numChannels);
         if (layout.isDisabled())
-            return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
-                         + " channels; the plug-in takes 1, 2, 5 to 12, 14 or 16 (" + layoutNames() + ")");
+            return fail (channelsMessage (reader->numChannels));
         if (options.layoutName.isNotEmpty() && channelSetForName (options.layoutName) != layout)
             return fail ("'" + options.inputFile.getFileName() + "' has " + juce::String (reader->numChannels)
                          + " channels, which does not fit --layout " + options.layoutName);

@@ -155,12 +155,19 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()) || ! isWellFormedState (*xml))
         return;
 
+    // Only the parameters' entries and the first A/B element are taken into the tree: anything
+    // else (the loaded preset, read here, or elements of no meaning to the plug-in) would be kept
+    // by the parameter tree and written into the next save beside the plug-in's own A/B element,
+    // where a later load could read it instead.
     const auto loaded = loadedPresetIn (*xml);
+    bool abKept = false;
     for (auto* child = xml->getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (presetfiles::isPresetElement (*child))
+        const bool isAb = child->hasTagName (abTag.toString());
+        if (! child->hasTagName (parameterTag.toString()) && ! (isAb && ! abKept))
             xml->removeChildElement (child, true);
+        abKept = abKept || isAb;
         child = next;
     }
 

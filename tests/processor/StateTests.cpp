@@ -258,6 +258,28 @@ TEST_F (SavedState, SavesTheValueHeldNotTheTextLoaded)
     EXPECT_FLOAT_EQ ((float) resaved->getChildByAttribute ("id", "dryWet")->getDoubleAttribute ("value"), 100.0f);
 }
 
+// Elements of no meaning to the plug-in, a second A/B element among them, are not taken in:
+// saving what loaded and loading that gives the same sound, slots and mode, and carries none of
+// them on.
+TEST_F (SavedState, ElementsOfNoMeaningAreNotCarriedOn)
+{
+    set ("dryWet", 30.0f);
+    processor.selectAbSlot (1);
+    set ("dryWet", 70.0f);
+    const auto stray = "<a><AB active=\"0\"><SLOT index=\"1\" valid=\"1\" dryWet=\"0.1\"/></AB><b/></a>";
+    const auto text = xmlText (save()).replace ("<AB ", juce::String (stray) + "<AB ")
+                          .replace ("</PARAMETERS>", "<AB active=\"0\"/><c/></PARAMETERS>");
+    ASSERT_TRUE (text.contains ("<a>") && text.contains ("<c/>"));
+    restore (fromXml (text));
+    const auto loaded = everything();
+    EXPECT_EQ (loaded.active, 1);
+
+    const auto resaved = xmlText (save());
+    EXPECT_FALSE (resaved.contains ("<a>") || resaved.contains ("<b/>") || resaved.contains ("<c/>")) << resaved;
+    restore (fromXml (resaved));
+    EXPECT_TRUE (everything() == loaded);
+}
+
 TEST_F (SavedState, StateWithoutSlotsClearsThem)
 {
     processor.selectAbSlot (1);

@@ -3,6 +3,8 @@
 # into build-fuzz/ and runs each for SECONDS (default 60), one after the other:
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+#   scripts/fuzz.sh --seeds [TARGET...]     each target once over its committed seeds only: every
+#                                           input that ever found something, as a quick check
 #
 #   fuzz_state          the processor's saved state (setStateInformation)
 #   fuzz_hosted_state   the same through the built VST3 module, the framework's trailer included
@@ -20,8 +22,14 @@ cd "$(dirname "$0")/.."
 # Paths inside the tree are hashed relative to it, so every clone shares the compiler cache.
 export CCACHE_BASEDIR="$PWD"
 
-seconds="${1:-60}"
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [SECONDS] [TARGET...]" >&2; exit 2; }
+seeds_only=false
+if [ "${1:-}" = --seeds ]; then
+    seeds_only=true
+    seconds=0
+else
+    seconds="${1:-60}"
+    [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 [SECONDS | --seeds] [TARGET...]" >&2; exit 2; }
+fi
 shift || true
 all_targets=(fuzz_state fuzz_hosted_state fuzz_preset_file fuzz_window_scale fuzz_wav_input)
 targets=("$@")
@@ -57,11 +65,17 @@ for target in "${targets[@]}"; do
     findings="out/fuzz/findings/$target"
     log="out/fuzz/$target.log"
     mkdir -p "$corpus" "$findings"
-    echo "== $target, ${seconds} s"
     status=0
-    "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -dict="fuzz/dictionaries/${dictionary[$target]}" -artifact_prefix="$findings/" \
-        "$corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    if $seeds_only; then
+        echo "== $target, its seeds"
+        "$build/fuzz/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$findings/" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    else
+        echo "== $target, ${seconds} s"
+        "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -dict="fuzz/dictionaries/${dictionary[$target]}" -artifact_prefix="$findings/" \
+            "$corpus" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    fi
     # The last progress line: executions, edges (cov) and features (ft) reached, corpus size.
     last="$(grep -E '^#[0-9]+' "$log" | tail -1 || true)"
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
@@ -74,7 +88,7 @@ for target in "${targets[@]}"; do
 done
 
 echo
-echo "== fuzzing, ${seconds} s per target"
+$seeds_only && echo "== the fuzz targets over their seeds" || echo "== fuzzing, ${seconds} s per target"
 printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "findings in: ${failed[*]} (see out/fuzz/findings/)"

@@ -128,12 +128,49 @@ TEST (WavHeader, TooManyChannelsGetNoReader)
     wav.writeInt (64);
     wav.writeRepeatedByte (0, 64);
 
-    bool damaged = true;
-    int channels = 0;
-    const auto reader = openWav (std::make_unique<juce::MemoryInputStream> (wav.getData(), wav.getDataSize(), false), &damaged, &channels);
+    WavHeader header;
+    const auto reader = openWav (std::make_unique<juce::MemoryInputStream> (wav.getData(), wav.getDataSize(), false), &header);
     EXPECT_EQ (reader, nullptr);
-    EXPECT_FALSE (damaged);
-    EXPECT_EQ (channels, 29501);
+    EXPECT_FALSE (header.isDamaged());
+    EXPECT_EQ (header.channels, 29501);
+}
+
+// XML metadata the framework's reader would parse unguarded: text that is not valid UTF-8 makes
+// the file damaged and gets it no reader; well-formed metadata is read as before.
+TEST (WavHeader, XmlMetadataMustBeSafeText)
+{
+    // A stereo 16-bit file of 16 frames with one chunk of metadata in front of its audio.
+    const auto withChunk = [] (const char* id, const std::string& text) {
+        const int padded = (int) (text.size() + (text.size() & 1));
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (4 + 8 + 16 + 8 + padded + 8 + 64);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1); // PCM
+        wav.writeShort (2);
+        wav.writeInt (48000);
+        wav.writeInt (48000 * 4);
+        wav.writeShort (4);
+        wav.writeShort (16);
+        wav.write (id, 4);
+        wav.writeInt ((int) text.size());
+        wav.write (text.data(), text.size());
+        wav.writeRepeatedByte (0, (size_t) padded - text.size());
+        wav.write ("data", 4);
+        wav.writeInt (64);
+        wav.writeRepeatedByte (0, 64);
+        WavHeader header;
+        const auto reader = openWav (std::make_unique<juce::MemoryInputStream> (wav.getData(), wav.getDataSize(), false), &header);
+        EXPECT_EQ (reader == nullptr, header.isDamaged()) << id;
+        return header;
+    };
+    for (const char* id : { "axml", "iXML" })
+    {
+        EXPECT_TRUE (withChunk (id, "<a>\xc3</a>").isDamaged()) << id << ": a sequence cut short";
+        EXPECT_TRUE (withChunk (id, "<a>\xff\xfe</a>").isDamaged()) << id;
+        EXPECT_FALSE (withChunk (id, "<a>text</a>").isDamaged()) << id;
+    }
 }
 
 // The WAV writer shared by the renderer and these tests: exact 32-bit floats, and a file that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GuardedXml.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
@@ -23,6 +25,12 @@ struct WavHeader
     // through the speakers of every channel, which takes seconds for the tens of thousands a
     // damaged header can claim.
     int channels = 0;
+    // Whether every chunk of XML metadata ("axml", "iXML") is text the plug-in's guarded reader
+    // would parse: the framework's WAV reader parses them with its own XML parser, which steps
+    // past the end of text that is not valid UTF-8.
+    bool metadataIsSafeText = true;
+
+    bool isDamaged() const noexcept { return ! chunksLieInside || ! metadataIsSafeText; }
 };
 
 // The header of the file in `in`, which is left at its start, where the framework's reader
@@ -67,23 +75,31 @@ inline WavHeader readWavHeader (juce::InputStream& in)
             header.chunksLieInside = false;
             return header;
         }
+        if (std::memcmp (id, "axml", 4) == 0 || std::memcmp (id, "iXML", 4) == 0)
+        {
+            juce::MemoryBlock text;
+            in.setPosition (position + 8);
+            in.readIntoMemoryBlock (text, (ssize_t) length);
+            if (length > 0 && guardedxml::checkText (text.getData(), text.getSize()) != guardedxml::TextCheck::passed)
+            {
+                header.metadataIsSafeText = false;
+                return header;
+            }
+        }
         position += 8 + length + (length & 1);
     }
     return header;
 }
 
 // A reader for the WAV file in `stream`, or nothing when it is no WAV file the framework reads.
-// A file whose chunks claim more bytes than it holds is `damaged` and given no reader; nor is a
-// file of more than mostWavInputChannels channels, whose count goes to `headerChannels`.
-inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, bool* damaged = nullptr,
-                                                         int* headerChannels = nullptr)
+// No reader is made for a damaged file (see WavHeader), nor for one of more than
+// mostWavInputChannels channels; `header`, when given, says which.
+inline std::unique_ptr<juce::AudioFormatReader> openWav (std::unique_ptr<juce::InputStream> stream, WavHeader* header = nullptr)
 {
-    const auto header = readWavHeader (*stream);
-    if (damaged != nullptr)
-        *damaged = ! header.chunksLieInside;
-    if (headerChannels != nullptr)
-        *headerChannels = header.channels;
-    if (! header.chunksLieInside || header.channels > mostWavInputChannels)
+    const auto read = readWavHeader (*stream);
+    if (header != nullptr)
+        *header = read;
+    if (read.isDamaged() || read.channels > mostWavInputChannels)
         return {};
     // The reader owns the stream from here; when there is none, the stream is already deleted.
     juce::WavAudioFormat wav;

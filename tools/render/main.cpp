@@ -181,18 +181,19 @@ int run (const RenderOptions& options)
         auto stream = options.inputFile.createInputStream();
         if (stream == nullptr)
             return fail ("cannot open input '" + options.inputFile.getFullPathName() + "': not readable");
-        bool damaged = false;
-        int headerChannels = 0;
-        const auto reader = openWav (std::move (stream), &damaged, &headerChannels);
+        WavHeader header;
+        const auto reader = openWav (std::move (stream), &header);
         const auto damagedMessage = "'" + options.inputFile.getFullPathName() + "' is damaged: its header claims more than the file holds";
         const auto channelsMessage = [&] (juce::int64 channels) {
             return "'" + options.inputFile.getFileName() + "' has " + juce::String (channels) + " channels; the plug-in takes 1, 2, 5 to 12, 14 or 16 ("
                    + layoutNames() + ")";
         };
-        if (damaged)
+        if (! header.chunksLieInside)
             return fail (damagedMessage);
-        if (reader == nullptr && headerChannels > mostWavInputChannels)
-            return fail (channelsMessage (headerChannels));
+        if (! header.metadataIsSafeText)
+            return fail ("'" + options.inputFile.getFullPathName() + "' is damaged: its XML metadata is not well-formed text");
+        if (reader == nullptr && header.channels > mostWavInputChannels)
+            return fail (channelsMessage (header.channels));
         if (reader == nullptr)
             return fail ("cannot read '" + options.inputFile.getFullPathName() + "' as a WAV file");
         if (reader->lengthInSamples > longestWavInputSamples)

@@ -1,3 +1,4 @@
+#include "BusLayouts.h"
 #include "PresetLibrary.h"
 #include "ProcessorFixture.h"
 
@@ -80,10 +81,8 @@ std::vector<float> normalisedValues (HalvornOrielVaultProcessor& processor)
 TEST (AudioAndMessageThreads, EverySessionActionWhileBlocksRun)
 {
     HalvornOrielVaultProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
-    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    const auto bed = juce::AudioChannelSet::create7point1point4();
+    ASSERT_TRUE (processor.setBusesLayout (inOut (bed, bed)));
     processor.prepareToPlay (48000.0, 256);
 
     const auto& library = libraryPresets();

@@ -81,6 +81,19 @@ juce::AudioBuffer<float> distinctChannels (int channels, int samples)
             audio.setSample (ch, i, 0.02f * (float) (ch + 1) * std::sin (0.01f * (float) ((ch + 1) * i)));
     return audio;
 }
+
+// The format chunk of a stereo 16-bit PCM file at 48 kHz, for WAV files built by hand.
+void writeStereo16BitFormat (juce::MemoryOutputStream& out)
+{
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1); // PCM
+    out.writeShort (2);
+    out.writeInt (48000);
+    out.writeInt (48000 * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+}
 } // namespace
 
 // The renderer's version is the release's, as the one file that holds it says; its help names
@@ -145,14 +158,8 @@ TEST (WavHeader, XmlMetadataMustBeSafeText)
         juce::MemoryOutputStream wav;
         wav.write ("RIFF", 4);
         wav.writeInt (4 + 8 + 16 + 8 + padded + 8 + 64);
-        wav.write ("WAVEfmt ", 8);
-        wav.writeInt (16);
-        wav.writeShort (1); // PCM
-        wav.writeShort (2);
-        wav.writeInt (48000);
-        wav.writeInt (48000 * 4);
-        wav.writeShort (4);
-        wav.writeShort (16);
+        wav.write ("WAVE", 4);
+        writeStereo16BitFormat (wav);
         wav.write (id, 4);
         wav.writeInt ((int) text.size());
         wav.write (text.data(), text.size());
@@ -237,14 +244,7 @@ TEST_F (RenderCli, BadInputFailsWithOneLineAndNoOutput)
         rf64.writeInt64 (-131073); // the data size
         rf64.writeInt64 (8);       // the sample count
         rf64.writeInt (0);         // no table
-        rf64.write ("fmt ", 4);
-        rf64.writeInt (16);
-        rf64.writeShort (1); // PCM
-        rf64.writeShort (2);
-        rf64.writeInt (48000);
-        rf64.writeInt (48000 * 4);
-        rf64.writeShort (4);
-        rf64.writeShort (16);
+        writeStereo16BitFormat (rf64);
         rf64.write ("data", 4);
         rf64.writeInt (32);
         rf64.writeRepeatedByte (0, 32);

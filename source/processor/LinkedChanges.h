@@ -48,7 +48,8 @@ public:
     // Runs a bulk write of the message thread (A/B recall, restored state) with no step in
     // between. What the rules set is told first, and the written values become what is heard
     // and the new starting point, so that the next step neither re-applies the preset nor
-    // carries a master move into the zones.
+    // carries a master move into the zones. A factory preset the written values do not match
+    // reads "Custom" at once: what is saved next must not depend on whether a step ran first.
     template <typename BulkWrite>
     void replaceAll (BulkWrite&& write)
     {
@@ -56,6 +57,7 @@ public:
         writeBack();
         write();
         adoptCurrentValues();
+        leaveUnmatchedPreset();
     }
 
     // The value a block hears. A parameter that does not exist reads 0.
@@ -111,6 +113,7 @@ private:
     void step (bool refuseEchoes);
     void takeOwnMoves (bool refuseEchoes);
     void trackPreset();
+    void leaveUnmatchedPreset(); // the chosen factory preset turns "Custom" once the values leave it
     void applyFactoryPreset (int index);
     void applyZoneLink();
     void followSurroundPreDelayLink();

@@ -150,7 +150,16 @@ void LinkedChanges::trackPreset()
         lastPresetIndex = selected;
         applyFactoryPreset (selected);
     }
-    else if (isFactoryPreset (selected) && ! presetMatches (selected))
+    else
+    {
+        leaveUnmatchedPreset();
+    }
+}
+
+void LinkedChanges::leaveUnmatchedPreset()
+{
+    const int32_t selected = truncatedPresetIndex (current ("preset"));
+    if (isFactoryPreset (selected) && ! presetMatches (selected))
     {
         write ("preset", (float) customPresetIndex);
         lastPresetIndex = truncatedPresetIndex (current ("preset"));

@@ -1,4 +1,5 @@
 #include "BusLayouts.h"
+#include "FactoryPresets.h"
 #include "GuardedXml.h"
 #include "LoadWatchdog.h"
 #include "ProcessorFixture.h"
@@ -280,6 +281,37 @@ TEST_F (SavedState, ElementsOfNoMeaningAreNotCarriedOn)
     EXPECT_TRUE (everything() == loaded);
 }
 
+// A state whose preset choice names a factory preset its values have left (a damaged project, or
+// one saved between an edit and the next block) reads "Custom" as soon as it loads, on the
+// state and on an A/B recall: what is saved next is the same whether or not a step ran first.
+TEST_F (SavedState, AFactoryPresetItsValuesLeftReadsCustomOnLoad)
+{
+    // What blocks hear; the parameter tree's copy follows at the next write-back.
+    const auto heardPreset = [this] { return param ("preset").convertFrom0to1 (param ("preset").getValue()); };
+    set ("preset", 1.0f);
+    tick();
+    auto xml = juce::parseXML (xmlText (save()));
+    ASSERT_NE (xml, nullptr);
+    xml->getChildByAttribute ("id", "roomSize")->setAttribute ("value", 0.5);
+    auto* slotB = xml->getChildByName ("AB")->getChildByAttribute ("index", "1");
+    slotB->setAttribute ("valid", 1);
+    slotB->setAttribute ("preset", 0.0);   // the first factory preset
+    slotB->setAttribute ("roomSize", 1.0); // its highest
+    restore (fromXml (xml->toString()));
+    EXPECT_EQ (heardPreset(), (float) customPresetIndex);
+    EXPECT_FLOAT_EQ (get ("roomSize"), 0.5f);
+
+    const auto loaded = save();
+    tick();
+    EXPECT_EQ (save(), loaded);
+
+    processor.selectAbSlot (1);
+    EXPECT_EQ (heardPreset(), (float) customPresetIndex);
+    EXPECT_FLOAT_EQ (get ("roomSize"), 1.5f);
+    processor.selectAbSlot (0);
+    EXPECT_EQ (heardPreset(), (float) customPresetIndex) << "A was stored when it read Custom";
+}
+
 TEST_F (SavedState, StateWithoutSlotsClearsThem)
 {
     processor.selectAbSlot (1);
@@ -392,6 +424,7 @@ TEST_F (SavedState, AProjectWithoutSpreadOrDiffusionLoadsThemAtZero)
 TEST_F (AbCompare, FirstVisitToBCopiesTheCurrentSound)
 {
     set ("dryWet", 55.0f);
+    tick(); // the edit has left the preset, which reads Custom
     const auto before = snapshot();
     processor.selectAbSlot (1);
     EXPECT_EQ (processor.abSlots.activeSlot, 1);
@@ -423,6 +456,7 @@ TEST_F (AbCompare, RecallRestoresZonesWithoutALinkOffset)
 TEST_F (AbCompare, CopyMakesBEqualAWithoutChangingAnything)
 {
     set ("roomSize", 1.2f);
+    tick(); // the edit has left the preset, which reads Custom
     const auto before = snapshot();
     processor.abSlots.copyToOther (processor.parameters);
     EXPECT_EQ (processor.abSlots.activeSlot, 0);

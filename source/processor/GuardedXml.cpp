@@ -149,10 +149,27 @@ TextCheck checkText (const void* bytes, size_t size) noexcept
     return TextCheck::passed;
 }
 
+namespace
+{
+// The framework's own number reader, which reads these texts again when the values are taken
+// in, adds up an exponent's digits in an int: ten or more (after leading zeros) overflow it. A
+// double's exponent needs three; five are plenty for any text written by hand.
+constexpr int mostExponentDigits = 5;
+
+bool exponentIsShort (const juce::String& text)
+{
+    const int e = text.indexOfAnyOf ("eE");
+    if (e < 0)
+        return true;
+    auto digits = text.substring (e + 1).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
+    return digits.length() <= mostExponentDigits;
+}
+} // namespace
+
 std::optional<double> finiteNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() || ! exponentIsShort (trimmed))
         return std::nullopt;
     std::istringstream in (trimmed.toStdString());
     in.imbue (std::locale::classic());

@@ -179,6 +179,7 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     tree.removeChild (ab, nullptr);
     addValuesOfAbsentParameters (tree);
     linkedChanges.replaceAll ([&] { restoreParametersAndSlots (tree, ab); });
+    abSlots.capture (parameters); // after the rules have settled: the active slot holds what is heard
     loadedPreset = loaded;
 }
 
@@ -223,8 +224,6 @@ void HalvornOrielVaultProcessor::restoreParametersAndSlots (const juce::ValueTre
                 slot.push_back ({ added.id, p->convertTo0to1 (added.valueWhenAbsent) });
         }
     }
-
-    abSlots.capture (parameters);
 }
 
 void HalvornOrielVaultProcessor::selectAbSlot (int index)

@@ -127,6 +127,10 @@ inline std::vector<std::pair<const char*, juce::MemoryBlock>> garbageVariants (c
         { "non-numeric value", replaced (dryWet, "id=\"dryWet\" value=\"loud\"") },
         { "NaN value", replaced (dryWet, "id=\"dryWet\" value=\"nan\"") },
         { "infinite value", replaced (dryWet, "id=\"dryWet\" value=\"1e999\"") },
+        // The framework's number reader overflows an int on an exponent this long.
+        { "exponent of twelve digits", replaced (dryWet, "id=\"dryWet\" value=\"0.5e-400134651184\"") },
+        { "slot entry with an exponent of twelve digits",
+          replaced ("<SLOT index=\"0\" valid=\"1\"", "<SLOT index=\"0\" valid=\"1\" rearEr=\"0.64583331e-400134651184\"") },
         { "non-numeric slot entry", replaced ("<SLOT index=\"0\" valid=\"1\"", "<SLOT index=\"0\" valid=\"1\" dryWet=\"x\"") },
         { "non-numeric active slot", replaced ("<AB active=\"0\"", "<AB active=\"B\"") },
         { "attribute named twice", withText ("<SLOT index=\"0\" valid=\"1\"", "<SLOT index=\"0\" valid=\"1\" dryWet=\"0.1\" dryWet=\"0.9\"") },

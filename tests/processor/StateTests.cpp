@@ -301,9 +301,12 @@ TEST_F (SavedState, AFactoryPresetItsValuesLeftReadsCustomOnLoad)
     EXPECT_EQ (heardPreset(), (float) customPresetIndex);
     EXPECT_FLOAT_EQ (get ("roomSize"), 0.5f);
 
+    const auto loadedEverything = everything(); // the active slot holds Custom too
     const auto loaded = save();
     tick();
     EXPECT_EQ (save(), loaded);
+    restore (loaded);
+    EXPECT_TRUE (everything() == loadedEverything);
 
     processor.selectAbSlot (1);
     EXPECT_EQ (heardPreset(), (float) customPresetIndex);

@@ -154,10 +154,15 @@ void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& block)
 
 TEST_F (HostedVst3, ProjectSaveAndReloadBringsEverythingBack)
 {
+    auto* preset = hostedplugin::findParameter (*plugin, "preset");
     auto* dryWet = hostedplugin::findParameter (*plugin, "dryWet");
     auto* rearDecay = hostedplugin::findParameter (*plugin, "rearDecay");
+    ASSERT_NE (preset, nullptr);
     ASSERT_NE (dryWet, nullptr);
     ASSERT_NE (rearDecay, nullptr);
+    // Custom first: the edits leave the factory preset, and a project saved before the plug-in
+    // has turned it Custom comes back reading Custom.
+    preset->setValueNotifyingHost (preset->getValueForText ("Custom"));
     dryWet->setValueNotifyingHost (dryWet->getValueForText ("80.0"));
     rearDecay->setValueNotifyingHost (rearDecay->getValueForText ("1.75 s"));
 

@@ -2,36 +2,18 @@
 // Built with the leak sanitizer where the toolchain has it: anything an editor leaves behind
 // fails the run at exit.
 
+#include "AudioThread.h"
+#include "BusLayouts.h"
 #include "EditorTestSupport.h"
-
-#include <atomic>
-#include <thread>
 
 TEST (EditorLifecycle, OpensAndClosesAHundredTimesWhileAudioRuns)
 {
     HalvornOrielVaultProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
-    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
+    const auto bed = juce::AudioChannelSet::create7point1point4();
+    ASSERT_TRUE (processor.setBusesLayout (inOut (bed, bed)));
     processor.prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (12, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (running.load())
-        {
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (c, i, 0.2f * (random.nextFloat() - 0.5f));
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    AudioThread audio (processor, 7);
 
     for (int round = 0; round < 100; ++round)
     {
@@ -56,9 +38,8 @@ TEST (EditorLifecycle, OpensAndClosesAHundredTimesWhileAudioRuns)
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
     }
 
-    running = false;
-    audio.join();
-    EXPECT_GT (blocks.load(), 0);
+    audio.stop();
+    EXPECT_GT (audio.processed(), 0);
     // The last open left the mode it was closed in.
     EXPECT_TRUE (processor.uiExpanded);
 }

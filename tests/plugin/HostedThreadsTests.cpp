@@ -1,10 +1,8 @@
+#include "AudioThread.h"
+#include "BusLayouts.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <thread>
 
 // The module hosted as a DAW runs it: blocks on an audio thread of their own while the message
 // thread automates parameters, saves and restores the project and lets the plug-in's timer run.
@@ -14,39 +12,11 @@ TEST (HostedThreads, ProjectSavesRestoresAndAutomationWhileBlocksRun)
 {
     auto plugin = hostedplugin::load (48000.0, 256);
     ASSERT_NE (plugin, nullptr) << "could not load " << hostedplugin::bundlePath();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
-    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
-    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    const auto bed = juce::AudioChannelSet::create7point1point4();
+    ASSERT_TRUE (plugin->setBusesLayout (inOut (bed, bed)));
     plugin->prepareToPlay (48000.0, 256);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> nonFinite { false };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (12, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (3);
-        while (running.load())
-        {
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
-            plugin->processBlock (buffer, midi);
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        nonFinite = true;
-            ++blocks;
-        }
-    });
-    auto waitForNextBlock = [&]
-    {
-        const auto seen = blocks.load();
-        while (blocks.load() == seen)
-            std::this_thread::yield();
-    };
+    AudioThread audio (*plugin, 3);
 
     juce::MemoryBlock project;
     plugin->getStateInformation (project);
@@ -62,12 +32,11 @@ TEST (HostedThreads, ProjectSavesRestoresAndAutomationWhileBlocksRun)
             p->setValueNotifyingHost (random.nextFloat());
         // The plug-in's own timer, and whatever the host posts to the message thread.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        waitForNextBlock();
+        audio.waitForNextBlock();
     }
 
-    running = false;
-    audio.join();
+    audio.stop();
     plugin->releaseResources();
-    EXPECT_GT (blocks.load(), 120);
-    EXPECT_FALSE (nonFinite.load());
+    EXPECT_GT (audio.processed(), 120);
+    EXPECT_TRUE (audio.heardOnlyFiniteOutput());
 }

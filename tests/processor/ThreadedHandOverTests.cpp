@@ -1,12 +1,9 @@
+#include "AudioThread.h"
 #include "BusLayouts.h"
 #include "PresetLibrary.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cmath>
-#include <thread>
 
 // The audio thread and the message thread at once, as in a host: blocks are processed without
 // pause on a thread of their own while the message thread does everything it does in a session.
@@ -15,60 +12,6 @@
 // this test is where a race between them shows.
 namespace
 {
-class AudioThread
-{
-public:
-    explicit AudioThread (HalvornOrielVaultProcessor& p) : processor (p), thread ([this] { run(); }) {}
-
-    ~AudioThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    // Returns once at least one more block has been processed, so each step of the message
-    // thread overlaps a block.
-    void waitForNextBlock() const
-    {
-        const auto seen = blocks.load();
-        while (blocks.load() == seen && running.load())
-            std::this_thread::yield();
-    }
-
-    int processed() const { return blocks.load(); }
-    bool heardOnlyFiniteOutput() const { return ! nonFinite.load(); }
-
-private:
-    void run()
-    {
-        const auto channels = processor.getTotalNumOutputChannels();
-        juce::AudioBuffer<float> buffer (channels, 256);
-        juce::MidiBuffer midi;
-        juce::Random random (11);
-        while (running.load())
-        {
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
-            processor.processBlock (buffer, midi);
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                        nonFinite = true;
-            ++blocks;
-        }
-    }
-
-    HalvornOrielVaultProcessor& processor;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::atomic<bool> nonFinite { false };
-    std::thread thread;
-};
-
 std::vector<float> normalisedValues (HalvornOrielVaultProcessor& processor)
 {
     std::vector<float> values;
@@ -90,7 +33,7 @@ TEST (AudioAndMessageThreads, EverySessionActionWhileBlocksRun)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
-    AudioThread audio (processor);
+    AudioThread audio (processor, 11);
     juce::Random random (37);
     auto move = [&] (const char* id, float normalised) { processor.parameters.getParameter (id)->setValueNotifyingHost (normalised); };
 

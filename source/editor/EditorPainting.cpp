@@ -54,7 +54,7 @@ void HalvornOrielVaultEditor::drawSectionHeading (juce::Graphics& g, const Secti
     g.setColour (Palette::ink);
     g.drawText (heading.text.toUpperCase(), heading.textArea(), left, false);
 
-    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+    g.setColour (Palette::rule);
     const auto rule = heading.ruleArea();
     if (! rule.isEmpty())
         g.fillRect (rule);

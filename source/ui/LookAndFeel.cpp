@@ -151,7 +151,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     const auto r = area.toFloat();
     if (isSeparator)
     {
-        g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+        g.setColour (Palette::rule);
         g.fillRect (r.getX() + 8.0f, std::floor (r.getCentreY()), juce::jmax (0.0f, r.getWidth() - 16.0f), 1.0f);
         return;
     }
@@ -206,7 +206,7 @@ void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rec
     const auto ruleStart = r.getX() + nameWidth + 10.0f;
     if (ruleStart < r.getRight())
     {
-        g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+        g.setColour (Palette::rule);
         g.fillRect (ruleStart, std::round (r.getCentreY()), r.getRight() - ruleStart, 1.0f);
     }
 }
@@ -216,7 +216,7 @@ void LookAndFeel::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int he
     const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height);
     g.setColour (Palette::paper);
     g.fillRect (r.reduced (1.0f, 0.0f));
-    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+    g.setColour (Palette::rule);
     g.fillRect (r.getX() + 8.0f, isScrollUpArrow ? r.getBottom() - 1.0f : r.getY(), juce::jmax (0.0f, r.getWidth() - 16.0f), 1.0f);
     g.setColour (Palette::ink);
     g.strokePath (chevron (r.withSizeKeepingCentre (9.0f, 9.0f), isScrollUpArrow ? -0.25f : 0.25f),
@@ -253,7 +253,7 @@ int LookAndFeel::getPopupMenuBorderSize() { return menuBorder; }
 void LookAndFeel::drawPopupMenuColumnSeparatorWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                            const juce::PopupMenu::Options&)
 {
-    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x80));
+    g.setColour (Palette::rule);
     g.fillRect (area.toFloat().withSizeKeepingCentre (1.0f, juce::jmax (0.0f, (float) area.getHeight() - 12.0f)));
 }
 

@@ -12,6 +12,7 @@ struct Palette
     static inline const juce::Colour ink { 0xff23211e };
     static inline const juce::Colour inkSoft { 0xff3d3a35 };
     static inline const juce::Colour muted { 0xffcfcbc2 };
+    static inline const juce::Colour rule { 0x8023211e }; // ink at half strength: section rules and separators
     static inline const juce::Colour accent { 0xff2e4a62 };
 };
 } // namespace hvui

@@ -576,25 +576,13 @@ void ZoneEngine::spreadEarlyInputs (float* const* input, int n, double earlyInpu
         const double zoneWeight = zoneShare / zoneProcessedActiveCount[z];
         double* zone = zoneShareAt[z].data();
         const float* in = input[m];
-        const int done = avx::enabled() ? avx::addShares (in, n, zoneWeight, roomWeight, zoneStarted[z], k > 0, zone, room) : 0;
-        if (k > 0 && zoneStarted[z])
-            for (int j = done; j < n; ++j)
-            {
-                zone[j] += zoneWeight * in[j];
-                room[j] += roomWeight * in[j];
-            }
-        else if (k > 0)
-            for (int j = done; j < n; ++j)
-            {
-                zone[j] = 0.0 + zoneWeight * in[j];
-                room[j] += roomWeight * in[j];
-            }
-        else
-            for (int j = done; j < n; ++j)
-            {
-                zone[j] = 0.0 + zoneWeight * in[j];
-                room[j] = 0.0 + roomWeight * in[j];
-            }
+        const bool roomStarted = k > 0;
+        const int done = avx::enabled() ? avx::addShares (in, n, zoneWeight, roomWeight, zoneStarted[z], roomStarted, zone, room) : 0;
+        for (int j = done; j < n; ++j)
+        {
+            zone[j] = (zoneStarted[z] ? zone[j] : 0.0) + zoneWeight * in[j];
+            room[j] = (roomStarted ? room[j] : 0.0) + roomWeight * in[j];
+        }
         zoneStarted[z] = true;
     }
     for (int z = 0; z < numZones; ++z)

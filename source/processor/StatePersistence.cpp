@@ -165,7 +165,8 @@ void HalvornOrielVaultProcessor::setStateInformation (const void* data, int size
     {
         auto* next = child->getNextElement();
         const bool isAb = child->hasTagName (abTag.toString());
-        if (! child->hasTagName (parameterTag.toString()) && ! (isAb && ! abKept))
+        const bool kept = child->hasTagName (parameterTag.toString()) || (isAb && ! abKept);
+        if (! kept)
             xml->removeChildElement (child, true);
         abKept = abKept || isAb;
         child = next;
